@@ -3,12 +3,14 @@
 // registry is destroyed when the module is unloaded.
 #include "event_subscriber/event_subscrible.h"
 #include "module/module_registry.h"
+#include "video_display/multi_node_video_display.h"
 
 namespace {
 
 struct StaticRegistration {
     StaticRegistration() {
         Tamsel::ModuleRegistry::instance().addFactory(&Tamsel::CreateEventSubscrible);
+        Tamsel::ModuleRegistry::instance().addFactory(&Tamsel::CreateMultiNodeVideoDisplay);
     }
     ~StaticRegistration() { Tamsel::ModuleRegistry::destroyInstance(); }
 };

@@ -1,0 +1,23 @@
+// The operating-system call of the display: the system shell.
+#ifndef VIDEO_DISPLAY_PLATFORM_H
+#define VIDEO_DISPLAY_PLATFORM_H
+
+namespace Tamsel {
+namespace Platform {
+
+/// Asks the shell to perform `operation` on `file` with `parameters`, with
+/// no owner window and no working directory, and waits until it has started
+/// it. True only when the shell reports success.
+///
+/// Windows: ShellExecuteA, success being a result above 32.
+/// POSIX: the file browser "Explorer.exe" with "/select, P" opens the folder
+/// of P (any other file: the file itself) with the desktop's opener,
+/// xdg-open, or the program named by the environment variable
+/// TAMSEL_SHELL_OPENER when it is set, which is how tests stand in for the
+/// file browser; success is the opener's exit status 0.
+bool ExecuteShell(const char* operation, const char* file, const char* parameters, int showCommand);
+
+}  // namespace Platform
+}  // namespace Tamsel
+
+#endif
