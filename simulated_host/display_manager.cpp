@@ -34,10 +34,16 @@ FerrinComponentInterface::Rect DisplayManager::getDisplayRect() {
     return displayRect;
 }
 
-void DisplayManager::enterFullscreen() { host.logCall("enterFullscreen"); }
+void DisplayManager::enterFullscreen() {
+    host.logCall("enterFullscreen");
+    fullscreen = true;
+    if (onChange) onChange();
+}
 
 bool DisplayManager::exitFullscreen() {
     host.logCall("exitFullscreen");
+    fullscreen = false;
+    if (onChange) onChange();
     return exitFullscreenResult;
 }
 

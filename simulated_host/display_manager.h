@@ -5,6 +5,8 @@
 #ifndef SIMULATED_HOST_DISPLAY_MANAGER_H
 #define SIMULATED_HOST_DISPLAY_MANAGER_H
 
+#include <functional>
+
 #include "module/host_interfaces.h"
 #include "simulated_host/host_framework.h"
 
@@ -26,6 +28,11 @@ public:
     FerrinComponentInterface::Rect displayRect{0, 0, 800, 600};
     /// What exitFullscreen answers.
     bool exitFullscreenResult = true;
+    /// Whether the host shows the display in fullscreen: set by
+    /// enterFullscreen, cleared by exitFullscreen.
+    bool fullscreen = false;
+    /// Called after fullscreen was entered or left; empty by default.
+    std::function<void()> onChange;
 
     /// The slots as the module sees them: the display's handlers after
     /// wiring; clear one to leave it unbound.

@@ -16,29 +16,50 @@ std::string rectText(const Tessaron::Rect& r) { return geometryText(r.left, r.to
 
 }  // namespace
 
+Tessaron::NodeEvent inputEvent(UserInput input, int viewId) {
+    Tessaron::NodeEvent event;
+    event.words[Tessaron::NodeEvent::kindWord] = static_cast<std::int32_t>(input);
+    event.words[Tessaron::NodeEvent::viewIdWord] = viewId;
+    return event;
+}
+
 std::string geometryText(float x, float y, float w, float h) {
     return floatText(x) + " " + floatText(y) + " " + floatText(w) + " " + floatText(h);
 }
 
 // --- elements ---------------------------------------------------------------
 
-UiElement::UiElement(UiLibrary& owner, std::string elementName, std::string elementClass)
-    : name(std::move(elementName)), className(std::move(elementClass)), library(owner) {}
+UiElement::UiElement(UiLibrary& ui, std::string elementName, std::string elementClass,
+                     std::string ownerName)
+    : name(std::move(elementName)),
+      className(std::move(elementClass)),
+      owner(std::move(ownerName)),
+      library(ui) {}
 
 void UiElement::setColor(float r, float g, float b, float a) {
+    hasColor = true;
+    color = {r, g, b, a};
     library.log(name + ".setColor " + geometryText(r, g, b, a));
+    library.changed();
 }
 
 void UiElement::setImageFile(const char* fileName) {
+    imageFile = fileName ? fileName : "";
     library.log(name + ".setImageFile " + (fileName ? fileName : "(null)"));
+    library.changed();
 }
 
 void UiElement::setGeometry(float x, float y, float w, float h) {
     geometry = {x, y, w, h};
     library.log(name + ".setGeometry " + geometryText(x, y, w, h));
+    library.changed();
 }
 
-void UiElement::setShown(bool shown) { library.log(name + ".setShown " + (shown ? "1" : "0")); }
+void UiElement::setShown(bool isShown) {
+    shown = isShown;
+    library.log(name + ".setShown " + (isShown ? "1" : "0"));
+    library.changed();
+}
 
 // --- windows ----------------------------------------------------------------
 
@@ -48,6 +69,7 @@ void UiWindow::attach(Tessaron::ChildContainer* container, int style, int id) {
     viewId = id;
     library.log(name + ".attach " + (container ? "container" : "(null)") + " " + std::to_string(style) + " " +
                 std::to_string(id));
+    library.changed();
 }
 
 // --- node views ---------------------------------------------------------------
@@ -76,6 +98,7 @@ void UiNodeView::setEventHandler(const Tessaron::NodeViewEventHandler* held) {
 void UiNodeView::setGeometry(float x, float y, float w, float h) {
     geometry = {x, y, w, h};
     library.log(name + ".setGeometry " + geometryText(x, y, w, h));
+    library.changed();
 }
 
 Tessaron::Rect UiNodeView::bounds() {
@@ -89,7 +112,7 @@ Tessaron::Rect UiNodeView::altBounds() {
 }
 
 Tessaron::Element* UiNodeView::createElement(const char* className) {
-    Tessaron::Element* made = library.createElement(className);
+    Tessaron::Element* made = library.createElement(className, name);
     library.log(name + ".createElement " + className + " -> " +
                 (made ? static_cast<UiElement*>(made)->name : "(null)"));
     return made;
@@ -142,6 +165,7 @@ void UiDisplayView::layoutDone() { library.log("display.layoutDone"); }
 void UiDisplayView::setGeometry(float x, float y, float w, float h) {
     geometry = {x, y, w, h};
     library.log("display.setGeometry " + geometryText(x, y, w, h));
+    library.changed();
 }
 
 void UiDisplayView::selectionChanged() { library.log("display.selectionChanged"); }
@@ -152,7 +176,7 @@ Tessaron::ChildContainer* UiDisplayView::childContainer() {
 }
 
 Tessaron::Element* UiDisplayView::createElement(const char* className) {
-    Tessaron::Element* made = library.createElement(className);
+    Tessaron::Element* made = library.createElement(className, "surface");
     library.log(std::string("surface.createElement ") + className + " -> " +
                 (made ? static_cast<UiElement*>(made)->name : "(null)"));
     return made;
@@ -191,10 +215,15 @@ UiElement* UiLibrary::element(const std::string& name) {
 
 void UiLibrary::log(const std::string& entry) { host.logCall(entry); }
 
-Tessaron::Element* UiLibrary::createElement(const char* className) {
+void UiLibrary::changed() {
+    if (onChange) onChange();
+}
+
+Tessaron::Element* UiLibrary::createElement(const char* className, const std::string& owner) {
     const std::string name = className ? className : "";
     if (refusedElements.count(name)) return nullptr;
-    elements.emplace_back(*this, "element" + std::to_string(elements.size() + 1), name);
+    elements.emplace_back(*this, "element" + std::to_string(elements.size() + 1), name, owner);
+    changed();
     return &elements.back();
 }
 
@@ -207,6 +236,7 @@ Tessaron::NodeView* UiLibrary::createView() {
     }
     library->views.emplace_back(*library, static_cast<int>(library->views.size() + 1));
     library->log("CreateView -> " + library->views.back().name);
+    library->changed();
     return &library->views.back();
 }
 

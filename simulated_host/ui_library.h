@@ -5,11 +5,16 @@
 // call log ("view3.setGeometry 1 1 398 298"), so that tests can assert the
 // order of calls and the geometry. Objects are named "display", "surface",
 // "container", "view<N>" and "window<N>" (N counting views from 1) and
-// "element<N>" (N counting elements from 1).
+// "element<N>" (N counting elements from 1). Each object also keeps what
+// was last set on it (geometry, colour, picture, shown), so that the
+// display can be drawn as the library holds it, and the library tells one
+// listener after every such change.
 #ifndef SIMULATED_HOST_UI_LIBRARY_H
 #define SIMULATED_HOST_UI_LIBRARY_H
 
+#include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,9 +32,23 @@ struct Geometry {
     bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
+/// The user's input as the library reports it to a view's handler: the
+/// event kind of the record it hands over.
+enum class UserInput {
+    click = 5,             ///< a click on a view
+    doubleClick = 7,       ///< a double-click on a view (after its clicks)
+    restore = 8,           ///< the restore gesture on a view (the right button)
+    leaveFullscreen = 15,  ///< the key that leaves fullscreen, on the display view
+};
+
+/// The record the library hands a handler for `input` on the view `viewId`;
+/// the words it does not name are 0.
+Tessaron::NodeEvent inputEvent(UserInput input, int viewId);
+
 class UiElement final : public Tessaron::Element {
 public:
-    UiElement(UiLibrary& library, std::string name, std::string className);
+    /// `owner` names what the element was made on: "surface" or a view.
+    UiElement(UiLibrary& library, std::string name, std::string className, std::string owner);
     void setColor(float r, float g, float b, float a) override;
     void setImageFile(const char* fileName) override;
     void setGeometry(float x, float y, float w, float h) override;
@@ -37,7 +56,16 @@ public:
 
     const std::string name;
     const std::string className;
+    const std::string owner;
     Geometry geometry;
+    /// The last colour set (red, green, blue from 0 to 255, alpha); none
+    /// before the first setColor.
+    bool hasColor = false;
+    std::array<float, 4> color{};
+    /// The last picture file set; empty before.
+    std::string imageFile;
+    /// The last setShown; elements are shown until told otherwise.
+    bool shown = true;
 
 private:
     UiLibrary& library;
@@ -73,6 +101,8 @@ public:
     /// Delivers an input event to the handler the view holds, as the
     /// library does for the user's input; false when it holds none.
     bool deliver(const Tessaron::NodeEvent& event);
+    /// Whether the view holds an event handler.
+    bool handlesInput() const { return !handler.empty(); }
     /// The same with the record as the library hands it over, null included.
     bool deliver(const Tessaron::NodeEvent* event);
 
@@ -143,11 +173,18 @@ public:
     /// createElement answers null for these class names.
     std::set<std::string> refusedElements;
 
+    /// Called after every change of what the library would draw: a view or
+    /// element made, a geometry, colour, picture or shown state set, a window
+    /// attached. Empty by default; the caller keeps it cheap.
+    std::function<void()> onChange;
+
     /// The element named `name`, or null.
     UiElement* element(const std::string& name);
     /// Appends an entry to the host's call log.
     void log(const std::string& entry);
-    Tessaron::Element* createElement(const char* className);
+    /// Tells the listener that what the library holds changed.
+    void changed();
+    Tessaron::Element* createElement(const char* className, const std::string& owner);
 
 private:
     static Tessaron::NodeView* createView();
