@@ -18,7 +18,8 @@ apt_install() {
 }
 
 install_native_packages() {
-  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils
+  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
+    libboost-dev python3 python3-websockets
 }
 
 # build_and_test BUILD_DIR CMAKE_ARGS...: configures, builds and runs CTest.
