@@ -141,3 +141,18 @@ void postQuitOnTerminationSignals() {
 
 }  // namespace Platform
 }  // namespace Harbex
+
+// The POSIX stand-ins for the Win32 thread-message calls, exported to the
+// libraries the launcher loads (the program is linked with its exports
+// visible): the service library posts its tasks to the main thread's queue
+// through them, as it calls PostThreadMessageA on Windows.
+extern "C" __attribute__((visibility("default"))) int PostThreadMessageA(unsigned long thread,
+                                                                         unsigned id,
+                                                                         std::uintptr_t wParam,
+                                                                         std::intptr_t lParam) {
+    return Harbex::Platform::postThreadMessage(thread, id, wParam, lParam) ? 1 : 0;
+}
+
+extern "C" __attribute__((visibility("default"))) unsigned long GetCurrentThreadId() {
+    return Harbex::Platform::currentThreadId();
+}

@@ -4,14 +4,15 @@
 
 #include <utility>
 
+#include "pellory/bridge.h"
+#include "pellory/host_methods.h"
+#include "pellory/wire_protocol.h"
 #include "simulated_host/display_manager.h"
 #include "simulated_host/ui_library.h"
 
 namespace Pellory {
 
 namespace {
-
-constexpr int kInvalidParams = -32602;
 
 bool isShown(const SimulatedHost::Geometry& g) { return g.w > 0 && g.h > 0; }
 
@@ -77,19 +78,6 @@ bool parseInput(const Json::Value& name, SimulatedHost::UserInput& input) {
 }
 
 }  // namespace
-
-MethodAnswer MethodAnswer::success(Json::Value value) {
-    MethodAnswer answer;
-    answer.result = std::move(value);
-    return answer;
-}
-
-MethodAnswer MethodAnswer::failure(int code, std::string message) {
-    MethodAnswer answer;
-    answer.errorCode = code;
-    answer.errorMessage = std::move(message);
-    return answer;
-}
 
 DisplayMethods::DisplayMethods(SimulatedHost::UiLibrary& library, SimulatedHost::DisplayManager& manager)
     : ui(library), displayManager(manager), self(std::make_shared<DisplayMethods*>(this)) {}
@@ -157,20 +145,20 @@ Json::Value DisplayMethods::display() const {
     return picture;
 }
 
-MethodAnswer DisplayMethods::input(const Json::Value& params) {
+Json::Value DisplayMethods::input(const Json::Value& params) {
     SimulatedHost::UserInput input;
     if (!params.isObject() || !parseInput(params["input"], input)) {
-        return MethodAnswer::failure(
-            kInvalidParams, "\"input\" must be \"click\", \"doubleClick\", \"restore\" or \"leaveFullscreen\"");
+        throw HostMethodError{
+            kInvalidParams, "\"input\" must be \"click\", \"doubleClick\", \"restore\" or \"leaveFullscreen\""};
     }
     Json::Value result(Json::objectValue);
     if (input == SimulatedHost::UserInput::leaveFullscreen) {
         result["view"] = "display";
         result["handled"] = ui.display.deliver(SimulatedHost::inputEvent(input, 0));
-        return MethodAnswer::success(result);
+        return result;
     }
     const Json::Value& nodeIndex = params["nodeIndex"];
-    if (!nodeIndex.isInt()) return MethodAnswer::failure(kInvalidParams, "\"nodeIndex\" must be an integer");
+    if (!nodeIndex.isInt()) throw HostMethodError{kInvalidParams, "\"nodeIndex\" must be an integer"};
     // The user can reach only a node that is drawn: its image view is the
     // shown view that the module names by that index.
     for (SimulatedHost::UiNodeView& view : ui.views) {
@@ -181,9 +169,9 @@ MethodAnswer DisplayMethods::input(const Json::Value& params) {
         result["view"] = view.name;
         result["viewId"] = viewId;
         result["handled"] = view.deliver(SimulatedHost::inputEvent(input, viewId));
-        return MethodAnswer::success(result);
+        return result;
     }
-    return MethodAnswer::failure(kInvalidParams, "node " + std::to_string(nodeIndex.asInt()) + " is not shown");
+    throw HostMethodError{kInvalidParams, "node " + std::to_string(nodeIndex.asInt()) + " is not shown"};
 }
 
 void DisplayMethods::watch(std::function<void(std::function<void()>)> poster,
@@ -219,5 +207,16 @@ std::string DisplayMethods::changedMessage() const {
     writer["indentation"] = "";
     return Json::writeString(writer, message);
 }
+
+namespace {
+
+Json::Value hostDisplay(Bridge& bridge, const Json::Value&) { return bridge.displayMethods().display(); }
+
+Json::Value hostInput(Bridge& bridge, const Json::Value& params) { return bridge.displayMethods().input(params); }
+
+const bool registered =
+    registerHostMethod("host.display", &hostDisplay) && registerHostMethod("host.input", &hostInput);
+
+}  // namespace
 
 }  // namespace Pellory

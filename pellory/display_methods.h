@@ -21,17 +21,6 @@ class UiLibrary;
 
 namespace Pellory {
 
-/// The answer of one of the service's own methods: a result, or a JSON-RPC
-/// error code with its message.
-struct MethodAnswer {
-    Json::Value result;
-    int errorCode = 0;  ///< 0 when `result` holds the answer
-    std::string errorMessage;
-
-    static MethodAnswer success(Json::Value value);
-    static MethodAnswer failure(int code, std::string message);
-};
-
 class DisplayMethods {
 public:
     /// Both must outlive this object; every call on it runs on the thread
@@ -51,8 +40,9 @@ public:
     /// "nodeIndex": n} delivers that input to the image view of node n, which
     /// has to be shown; {"input": "leaveFullscreen"} delivers it to the
     /// display view. The result says which view got it and whether its
-    /// handler took it; unknown input or a node not shown is error -32602.
-    MethodAnswer input(const Json::Value& params);
+    /// handler took it. Unknown input or a node not shown throws
+    /// HostMethodError with kInvalidParams, and nothing is delivered.
+    Json::Value input(const Json::Value& params);
 
     /// Starts telling clients about changes: after a change, `post` is asked
     /// once to run a step later on the same thread, which hands

@@ -42,6 +42,7 @@ void HostFramework::clearCalls() {
 }
 
 void HostFramework::logCall(std::string entry) {
+    if (!keepCallLog) return;
     std::lock_guard<std::mutex> lock(mutex);
     callLog.push_back(std::move(entry));
 }
@@ -160,6 +161,11 @@ void HostFramework::registerMethod(const char* name, int second, Foundation::ICo
 
 void HostFramework::postTask(Foundation::ITask* task) {
     logCall("postTask");
+    if (!task) return;
+    if (taskSink) {
+        taskSink(task);
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     tasks.push_back(task);
 }
@@ -173,6 +179,10 @@ FerrinComponentInterface::HostFunction HostFramework::getFactoryFunction(const c
 
 void HostFramework::notifyClient(const char* text) {
     logCall("notifyClient");
+    if (clientSink) {
+        clientSink(text ? text : "");
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     messages.emplace_back(text);
 }

@@ -6,6 +6,7 @@
 #define SIMULATED_HOST_HOST_FRAMEWORK_H
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,17 @@ public:
     // --- the client -----------------------------------------------------------
     std::vector<std::string> clientMessages() const;
     void clearClientMessages();
+
+    // --- running inside a service ----------------------------------------------
+    // Set before the module is loaded and not changed afterwards.
+    /// When set, every posted task goes here instead of the host's queue; the
+    /// receiver runs and releases it.
+    std::function<void(Foundation::ITask*)> taskSink;
+    /// When set, every client message goes here instead of the client's log.
+    std::function<void(const char*)> clientSink;
+    /// False: logCall keeps nothing, so that a long-running host does not
+    /// grow a log nobody reads.
+    bool keepCallLog = true;
 
 private:
     void connectSignal(const char* name, Foundation::Any& handler);

@@ -1,6 +1,7 @@
 // The service's picture of the display, the input it delivers and its change
 // messages, on a display the module built through the simulated host.
 #include "pellory/display_methods.h"
+#include "pellory/host_methods.h"
 
 #include <json/reader.h>
 
@@ -29,10 +30,19 @@ Json::Value rectOf(const Json::Value& drawn) { return rect(drawn["x"].asFloat(),
 struct DisplayMethodsTest : DisplayFixture {
     DisplayMethods methods{ui, displayManager};
 
-    Pellory::MethodAnswer input(const std::string& params) {
+    Json::Value input(const std::string& params) {
         Json::Value parsed;
         Json::Reader().parse(params, parsed, false);
         return methods.input(parsed);
+    }
+    /// The error the input is refused with; 0 when it is taken.
+    Pellory::HostMethodError refusal(const std::string& params) {
+        try {
+            input(params);
+        } catch (const Pellory::HostMethodError& error) {
+            return error;
+        }
+        return {0, ""};
     }
     std::vector<int> nodeIndexes() {
         std::vector<int> indexes;
@@ -77,10 +87,9 @@ TEST_F(DisplayMethodsTest, DrawsTheShownNodesTheirViewsAndTheFrame) {
 
 TEST_F(DisplayMethodsTest, AClickSelectsTheNodeAndTheModuleTellsTheClient) {
     build(4);
-    const Pellory::MethodAnswer answer = input(R"({"input": "click", "nodeIndex": 2})");
-    ASSERT_EQ(answer.errorCode, 0) << answer.errorMessage;
-    EXPECT_EQ(answer.result["viewId"], 106);
-    EXPECT_EQ(answer.result["handled"], true);
+    const Json::Value answer = input(R"({"input": "click", "nodeIndex": 2})");
+    EXPECT_EQ(answer["viewId"], 106);
+    EXPECT_EQ(answer["handled"], true);
 
     const Json::Value picture = methods.display();
     EXPECT_EQ(picture["selectedNode"], 2);
@@ -106,8 +115,7 @@ TEST_F(DisplayMethodsTest, DoubleClicksEnlargeThenGoFullscreenAndTheKeyLeavesIt)
     EXPECT_EQ(nodeIndexes(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(methods.display()["fullscreen"], true);  // the grid comes back in fullscreen
 
-    const Pellory::MethodAnswer left = input(R"({"input": "leaveFullscreen"})");
-    EXPECT_EQ(left.result["handled"], true);
+    EXPECT_EQ(input(R"({"input": "leaveFullscreen"})")["handled"], true);
     EXPECT_EQ(methods.display()["fullscreen"], false);
 }
 
@@ -121,9 +129,9 @@ TEST_F(DisplayMethodsTest, RefusesInputNoUserCouldGive) {
                                R"({"input": "click", "nodeIndex": 4})",  // hidden by the split
                                R"({"input": "click", "nodeIndex": 9})", R"({"input": "click", "nodeIndex": -1})"}) {
         SCOPED_TRACE(params);
-        const Pellory::MethodAnswer answer = input(params);
-        EXPECT_EQ(answer.errorCode, -32602);
-        EXPECT_FALSE(answer.errorMessage.empty());
+        const Pellory::HostMethodError error = refusal(params);
+        EXPECT_EQ(error.code, -32602);
+        EXPECT_FALSE(error.message.empty());
     }
     EXPECT_TRUE(windowEvents.dispatched.empty());
     EXPECT_TRUE(host.clientMessages().empty());
@@ -135,8 +143,8 @@ TEST_F(DisplayMethodsTest, NothingToDrawBeforeTheDisplayIsBuilt) {
     EXPECT_EQ(picture["nodes"].size(), 0u);
     EXPECT_TRUE(picture["selectionFrame"].isNull());
     EXPECT_EQ(picture["selectedNode"], -1);
-    EXPECT_EQ(input(R"({"input": "click", "nodeIndex": 0})").errorCode, -32602);
-    EXPECT_EQ(input(R"({"input": "leaveFullscreen"})").result["handled"], false);
+    EXPECT_EQ(refusal(R"({"input": "click", "nodeIndex": 0})").code, -32602);
+    EXPECT_EQ(input(R"({"input": "leaveFullscreen"})")["handled"], false);
 }
 
 struct Watched : DisplayMethodsTest {

@@ -402,14 +402,13 @@
   }
 
   function deviceOf(documentValue, record) {
-    const candidates = [documentValue && documentValue.params && documentValue.params.deviceId,
-                        documentValue && documentValue.deviceId, record && record.DeviceID,
-                        record && record.Device, record && record.Channel !== undefined
-                            ? 'channel ' + record.Channel : undefined];
-    for (const candidate of candidates) {
-      if (candidate !== undefined && candidate !== null && candidate !== '') return String(candidate);
-    }
-    return '';
+    const info = documentValue && documentValue.params && documentValue.params.info;
+    const device = [info && info.DeviceID, record && record.DeviceID]
+        .find((candidate) => candidate !== undefined && candidate !== null && candidate !== '');
+    const parts = [];
+    if (device !== undefined) parts.push('device ' + device);
+    if (record && record.Channel !== undefined) parts.push('channel ' + record.Channel);
+    return parts.join(', ');
   }
 
   function receiveDeviceMessage(outer) {

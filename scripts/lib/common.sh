@@ -19,7 +19,7 @@ apt_install() {
 
 install_native_packages() {
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
-    chromium fonts-dejavu-core python3-websockets
+    libboost-dev python3 python3-websockets chromium fonts-dejavu-core
 }
 
 # build_and_test BUILD_DIR CMAKE_ARGS...: configures, builds and runs CTest.

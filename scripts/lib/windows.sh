@@ -7,7 +7,7 @@
 windows_toolchain() { echo "$root/cmake/mingw-w64-x86_64.cmake"; }
 
 install_windows_packages() {
-  apt_install g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build
+  apt_install g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build libboost-dev
 }
 
 # windows_apt ARG...: apt-get with the sources and state of the folder

@@ -1,0 +1,217 @@
+#include "pellory/bridge.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/json_io.h"
+#include "pellory/client_session.h"
+#include "pellory/home_page.h"
+#include "pellory/host_methods.h"
+#include "pellory/main_thread.h"
+#include "pellory/platform.h"
+#include "pellory/web_socket_service.h"
+#include "pellory/wire_protocol.h"
+#include "simulated_host/platform.h"
+
+namespace Pellory {
+
+namespace {
+
+/// Collects the one reply a method object sends for a call.
+struct ReplySink {
+    std::string text;
+    bool replied = false;
+    void receive(const char* reply) {
+        text = reply ? reply : "";
+        replied = true;
+    }
+};
+
+}  // namespace
+
+Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
+    : mainThread(thread),
+      module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
+      cameras(host, std::move(scenario)) {
+    host.keepCallLog = false;
+    host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
+    host.clientSink = [this](const char* text) { notifyClients(text); };
+    display.watch([this](std::function<void()> step) { mainThread.post(std::move(step)); },
+                  [this](const std::string& text) { notifyClients(text); });
+    const SimulatedHost::Scenario& setup = cameras.scenario();
+    customerInfo.customerName = setup.customerName;
+    customerInfo.scopeName = setup.scopeName;
+    // The device of the event requests is the host itself, which reaches
+    // every camera by its channel.
+    deviceManager.deviceId = 0;
+    if (!setup.scopeName.empty()) {
+        streamManager =
+            std::make_unique<SimulatedHost::RealtimeStreamManager>(host, setup.scopeName);
+    }
+    if (!module.ready()) return;
+    // The host's start-up, in its order.
+    module.CheckModule();
+    module.InitModule(nullptr);
+    module.LoadImplObjects(&host.context, nullptr);
+    host.raiseSignal("ImplComLoaded");
+    host.raiseSignal("PluginInitializedSignal");
+    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", setup.customerName.c_str(),
+                     setup.nodeCount);
+    Json::Value described = describeMethods();
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    pageMethods = described;
+}
+
+Bridge::~Bridge() {
+    // No event may reach the module while it goes.
+    cameras.detachAll();
+    if (module.ready()) {
+        host.raiseSignal("localFuncOPExitSignal");
+        cameras.detachAll();
+        module.ClearModule(nullptr);
+    }
+    host.clientSink = nullptr;
+    host.releaseObjects();
+}
+
+void Bridge::addService(WebSocketService* service) {
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    services.push_back(service);
+}
+
+void Bridge::removeService(WebSocketService* service) {
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    services.erase(std::remove(services.begin(), services.end(), service), services.end());
+}
+
+void Bridge::notifyClients(const std::string& text) {
+    auto shared = std::make_shared<const std::string>(text);
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    for (WebSocketService* service : services) service->broadcast(shared);
+}
+
+void Bridge::handleFrame(const std::shared_ptr<ClientSession>& client, std::string frame) {
+    Request request;
+    std::string error;
+    if (!readRequest(frame, request, error)) {
+        client->send(std::move(error));
+        client->callAnswered();
+        return;
+    }
+    std::weak_ptr<ClientSession> weak = client;
+    mainThread.post([this, weak, text = std::move(frame)] {
+        auto caller = weak.lock();
+        if (!caller) return;  // gone before its turn
+        runRequest(caller, text);
+        caller->callAnswered();
+    });
+}
+
+void Bridge::runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame) {
+    Request request;
+    std::string error;
+    if (!readRequest(frame, request, error)) {
+        client->send(std::move(error));
+        return;
+    }
+    if (request.method.compare(0, std::strlen(kHostMethodPrefix), kHostMethodPrefix) == 0) {
+        HostMethod method = findHostMethod(request.method);
+        if (!method) {
+            client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
+            return;
+        }
+        try {
+            client->send(resultFrame(request.id, method(*this, request.params)));
+        } catch (const HostMethodError& refused) {
+            client->send(errorFrame(request.id, refused.code, refused.message));
+        } catch (...) {
+            client->send(errorFrame(request.id, kInternalError, "Internal error"));
+        }
+        return;
+    }
+    Foundation::IComInterface* method = host.method(request.method);
+    if (!method) {
+        client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
+        return;
+    }
+    if (!method->checkParameters(request.paramCount, frame.c_str())) {
+        client->send(errorFrame(request.id, kInvalidParams, "Invalid params"));
+        return;
+    }
+    ReplySink sink;
+    Foundation::ReplyDelegate reply = fastdelegate::MakeDelegate<&ReplySink::receive>(&sink);
+    const bool invoked = method->invoke(request.id, frame.c_str(), reply);
+    if (invoked && sink.replied) {
+        client->send(std::move(sink.text));
+    } else {
+        // A method that neither replied nor failed visibly would leave the
+        // client waiting for ever.
+        client->send(errorFrame(request.id, kInternalError, "The method gave no reply"));
+    }
+}
+
+Json::Value Bridge::describeMethods() {
+    Json::Value list(Json::arrayValue);
+    std::vector<std::string> seen;
+    // The host serves the last method registered under a name.
+    for (auto it = host.methods.rbegin(); it != host.methods.rend(); ++it) {
+        if (std::find(seen.begin(), seen.end(), it->first) != seen.end()) continue;
+        seen.push_back(it->first);
+        Foundation::IComInterface* method = it->second.get();
+        Json::Value entry;
+        entry["name"] = it->first;
+        entry["params"] = Json::Value(Json::arrayValue);
+        const int count = method->parameterCount();
+        if (count > 0 && count <= 16) {
+            std::vector<char> names(static_cast<std::size_t>(count) * 100, '\0');
+            if (method->parameterNames(names.data(), count)) {
+                for (int i = 0; i < count; ++i) {
+                    entry["params"].append(std::string(&names[static_cast<std::size_t>(i) * 100],
+                                                       strnlen(&names[i * 100], 100)));
+                }
+            }
+        }
+        const char* templateText = method->parameterTemplate();
+        Json::Value parsed;
+        if (templateText && *templateText && Foundation::ParseJson(templateText, parsed)) {
+            entry["template"] = parsed;
+        } else {
+            entry["template"] = templateText ? templateText : "";
+        }
+        list.insert(0, entry);
+    }
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    pageMethods = list;
+    return list;
+}
+
+std::string Bridge::homePage() {
+    Json::Value methods;
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex);
+        methods = pageMethods;
+    }
+    return renderHomePage(methods, hostMethodNames());
+}
+
+std::string Bridge::health() {
+    Json::Value status;
+    status["status"] = "ok";
+    status["module"] = module.ready();
+    int clients = 0;
+    Json::Value ports(Json::arrayValue);
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex);
+        for (WebSocketService* service : services) {
+            clients += service->clientCount();
+            ports.append(service->port());
+        }
+    }
+    status["ports"] = ports;
+    status["clients"] = clients;
+    status["cameras"] = static_cast<int>(cameras.scenario().cameras.size());
+    status["attachments"] = cameras.attachmentCount();
+    return compactJson(status);
+}
+
+}  // namespace Pellory

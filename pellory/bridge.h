@@ -1,0 +1,103 @@
+// The host framework inside the service: the simulated host with its UI
+// library, display manager, window events, customer information, device
+// manager, stream manager and cameras, with Tamsel loaded from the
+// service's own folder through its four exports. Client requests reach the
+// module's method objects here; the module's messages go to every client of
+// every running port.
+//
+// Threads: the bridge is made and ended on the launcher's main thread, and
+// every client call and every task of the module runs there, one at a
+// time. Cameras deliver their events on threads of their own.
+#ifndef PELLORY_BRIDGE_H
+#define PELLORY_BRIDGE_H
+
+#include <json/json.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pellory/display_methods.h"
+#include "simulated_host/camera_devices.h"
+#include "simulated_host/customer_info.h"
+#include "simulated_host/device_manager.h"
+#include "simulated_host/display_manager.h"
+#include "simulated_host/host_framework.h"
+#include "simulated_host/loaded_module.h"
+#include "simulated_host/realtime_stream_manager.h"
+#include "simulated_host/scenario.h"
+#include "simulated_host/ui_library.h"
+#include "simulated_host/window_event_manager.h"
+
+namespace Pellory {
+
+class ClientSession;
+class MainThread;
+class WebSocketService;
+
+class Bridge {
+public:
+    /// Builds the host on the calling (main) thread with `scenario`, loads
+    /// the module from `folder` and raises the host's start-up signals.
+    Bridge(MainThread& mainThread, SimulatedHost::Scenario scenario, const std::string& folder);
+    /// Ends the cameras' deliveries, raises the host's exit signal, releases
+    /// the module's objects and unloads it.
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    /// The running services receive the module's messages.
+    void addService(WebSocketService* service);
+    void removeService(WebSocketService* service);
+
+    /// A text frame of a client, from the service's I/O thread: a request
+    /// answered on the main thread, or an error answered at once.
+    void handleFrame(const std::shared_ptr<ClientSession>& client, std::string frame);
+
+    /// The page of GET / and the status of GET /health.
+    std::string homePage();
+    std::string health();
+
+    // --- for host methods (main thread) ---------------------------------------
+    /// Every method the module published: [{"name", "params", "template"}].
+    Json::Value describeMethods();
+    const SimulatedHost::Scenario& scenario() const { return cameras.scenario(); }
+    SimulatedHost::HostFramework& hostFramework() { return host; }
+    SimulatedHost::UiLibrary& uiLibrary() { return ui; }
+    SimulatedHost::DisplayManager& displayManagerService() { return displayManager; }
+    SimulatedHost::WindowEventManager& windowEventService() { return windowEvents; }
+    SimulatedHost::CameraDevices& cameraDevices() { return cameras; }
+    /// host.display, host.input and the host.displayChanged messages.
+    DisplayMethods& displayMethods() { return display; }
+    /// Sends `text` to every client of every running port, as one frame;
+    /// any thread.
+    void notifyClients(const std::string& text);
+    /// Whether the module loaded with its four exports.
+    bool moduleLoaded() const { return module.ready(); }
+
+private:
+    void runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame);
+
+    MainThread& mainThread;
+    // In this order, so that the host, holding objects whose code lives in
+    // the module, goes before the module, and the services go first.
+    SimulatedHost::LoadedModule module;
+    SimulatedHost::HostFramework host;
+    SimulatedHost::UiLibrary ui{host};
+    SimulatedHost::DisplayManager displayManager{host, &ui.display};
+    DisplayMethods display{ui, displayManager};
+    SimulatedHost::WindowEventManager windowEvents{host};
+    SimulatedHost::CustomerInfo customerInfo{host};
+    SimulatedHost::DeviceManager deviceManager{host};
+    std::unique_ptr<SimulatedHost::RealtimeStreamManager> streamManager;
+    SimulatedHost::CameraDevices cameras;
+
+    std::mutex servicesMutex;  // guards services and pageMethods
+    std::vector<WebSocketService*> services;
+    Json::Value pageMethods{Json::arrayValue};
+};
+
+}  // namespace Pellory
+
+#endif

@@ -1,0 +1,111 @@
+// The service library's two functions, as the launcher calls them.
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "pellory/bridge.h"
+#include "pellory/client_session.h"
+#include "pellory/main_thread.h"
+#include "pellory/platform.h"
+#include "pellory/scenario_file.h"
+#include "pellory/web_socket_service.h"
+
+#if defined(_WIN32)
+#define PELLORY_EXPORT extern "C" __declspec(dllexport)
+#else
+#define PELLORY_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace Pellory {
+namespace {
+
+// The running ports and the one host they share. The host is made with the
+// first port started and ended with the last port stopped, both on the
+// launcher's main thread: never while the library is being unloaded.
+struct Running {
+    std::mutex mutex;
+    std::unique_ptr<MainThread> mainThread;
+    std::unique_ptr<Bridge> bridge;
+    std::map<int, std::unique_ptr<WebSocketService>> services;
+
+    void endHostWhenIdle() {
+        if (!services.empty() || !bridge) return;
+        // Work still queued on our own thread runs while the host exists.
+        mainThread->finish();
+        bridge.reset();
+        mainThread.reset();
+    }
+};
+
+Running& running() {
+    static Running* state = new Running();  // never destroyed: nothing runs at unload
+    return *state;
+}
+
+void warn(const std::string& text) {
+    const std::string line = "Pellory: " + text + "\n";
+    Platform::debugOutput(line.c_str());
+}
+
+}  // namespace
+}  // namespace Pellory
+
+/// Starts the service on address:port: 1 when it now serves there; 0 when
+/// it cannot (an address that is not IPv4 loopback text, a port outside
+/// 1..65535 or already started, a port taken). The third argument is not
+/// read. The first start makes the host and loads the module, on the
+/// calling thread, which from then on runs the host's work.
+PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*/) {
+    using namespace Pellory;
+    try {
+        Running& state = running();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.services.count(port)) return 0;
+        if (!state.bridge) {
+            const std::string folder = Platform::libraryFolder();
+            std::string warning;
+            SimulatedHost::Scenario scenario = loadScenario(folder, &warning);
+            if (!warning.empty()) warn(warning);
+            state.mainThread = std::make_unique<MainThread>();
+            state.bridge = std::make_unique<Bridge>(*state.mainThread, std::move(scenario), folder);
+            if (!state.bridge->moduleLoaded()) warn("Tamsel was not found in " + folder);
+        }
+        Bridge* bridge = state.bridge.get();
+        WebSocketService::Handlers handlers;
+        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client, std::string frame) {
+            bridge->handleFrame(client, std::move(frame));
+        };
+        handlers.homePage = [bridge] { return bridge->homePage(); };
+        handlers.health = [bridge] { return bridge->health(); };
+        const std::string allowed =
+            Platform::environmentVariable("PELLORY_ALLOWED_ORIGINS").value_or("");
+        auto service =
+            WebSocketService::start(address, port, std::move(handlers), OriginPolicy(port, allowed));
+        if (!service) return 0;
+        bridge->addService(service.get());
+        state.services[port] = std::move(service);
+        return 1;
+    } catch (...) {  // no thread, no memory: the service did not start
+        return 0;
+    }
+}
+
+/// Stops the service on `port`: every client is closed with a close frame,
+/// and the call returns once the port's thread is gone. Stopping the last
+/// port ends the host and unloads the module. A port not started is ignored.
+PELLORY_EXPORT void StopBrantel(int port) {
+    using namespace Pellory;
+    try {
+        Running& state = running();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        auto found = state.services.find(port);
+        if (found != state.services.end()) {
+            std::unique_ptr<WebSocketService> service = std::move(found->second);
+            state.services.erase(found);
+            state.bridge->removeService(service.get());
+            service->stop();
+        }
+        state.endHostWhenIdle();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,120 @@
+#include "pellory/http_connection.h"
+
+#include <boost/beast/websocket.hpp>
+
+#include "pellory/client_session.h"
+#include "pellory/console_files.h"
+#include "pellory/service_limits.h"
+#include "pellory/web_socket_service.h"
+
+namespace Pellory {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+
+namespace {
+/// The request's path without its query.
+std::string pathOf(beast::string_view target) {
+    const std::string text(target);
+    return text.substr(0, text.find('?'));
+}
+}  // namespace
+
+HttpConnection::HttpConnection(WebSocketService& owner, boost::asio::ip::tcp::socket socket)
+    : service(owner), stream(std::move(socket)) {
+    service.connectionOpened();
+}
+
+HttpConnection::~HttpConnection() { service.connectionClosed(); }
+
+void HttpConnection::start() { readNext(); }
+
+void HttpConnection::shutDown() {
+    beast::error_code ignored;
+    stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    stream.close();
+}
+
+void HttpConnection::readNext() {
+    parser.emplace();
+    parser->header_limit(static_cast<std::uint32_t>(kMaxHttpHeaderBytes));
+    parser->body_limit(kMaxHttpBodyBytes);
+    stream.expires_after(kHttpTimeout);
+    http::async_read(stream, buffer, *parser,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->onRead(error);
+                     });
+}
+
+void HttpConnection::onRead(beast::error_code error) {
+    if (error) {
+        // The peer went away, sent nonsense or took too long: drop it.
+        if (error != http::error::end_of_stream) {
+            answer(http::status::bad_request, "text/plain", "bad request\n", false);
+        } else {
+            shutDown();
+        }
+        return;
+    }
+    http::request<http::string_body> request = parser->release();
+    const std::string path = pathOf(request.target());
+
+    if (websocket::is_upgrade(request)) {
+        if (path != "/ws") {
+            answer(http::status::not_found, "text/plain", "not found\n", false);
+            return;
+        }
+        std::optional<std::string> origin;
+        const auto field = request.find(http::field::origin);
+        if (field != request.end()) origin = std::string(field->value());
+        if (!service.origins().accepts(origin)) {
+            answer(http::status::forbidden, "text/plain", "origin not allowed\n", false);
+            return;
+        }
+        if (!service.reserveClientPlace()) {
+            answer(http::status::service_unavailable, "text/plain", "too many clients\n", false);
+            return;
+        }
+        stream.expires_never();
+        auto client = std::make_shared<ClientSession>(service, std::move(stream));
+        client->accept(std::move(request));
+        return;
+    }
+
+    const bool keepAlive = request.keep_alive();
+    const EmbeddedFile* consoleFile =
+        request.method() == http::verb::get ? findConsoleFile(path) : nullptr;
+    if (consoleFile) {
+        answer(http::status::ok, consoleFile->contentType,
+               std::string(reinterpret_cast<const char*>(consoleFile->bytes), consoleFile->size),
+               keepAlive);
+    } else if (request.method() == http::verb::get && path == "/health") {
+        answer(http::status::ok, "application/json", service.handlers().health(), keepAlive);
+    } else {
+        answer(http::status::not_found, "text/plain", "not found\n", keepAlive);
+    }
+}
+
+void HttpConnection::answer(http::status status, const char* contentType, std::string body,
+                            bool keepAlive) {
+    auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    response->set(http::field::server, "Pellory");
+    response->set(http::field::content_type, contentType);
+    response->set(http::field::cache_control, "no-store");
+    response->keep_alive(keepAlive);
+    response->body() = std::move(body);
+    response->prepare_payload();
+    pendingResponse = response;
+    http::async_write(stream, *response,
+                      [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+                          self->pendingResponse.reset();
+                          if (!error && keepAlive) {
+                              self->readNext();
+                          } else {
+                              self->shutDown();
+                          }
+                      });
+}
+
+}  // namespace Pellory

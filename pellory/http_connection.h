@@ -1,0 +1,43 @@
+// A connection before (or instead of) the web-socket upgrade: it reads HTTP
+// requests and answers GET / and GET /health, hands an accepted upgrade at
+// /ws to a ClientSession, and answers 403 to a stranger's origin, 503 when
+// every client place is taken and 404 to everything else.
+#ifndef PELLORY_HTTP_CONNECTION_H
+#define PELLORY_HTTP_CONNECTION_H
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+
+namespace Pellory {
+
+class WebSocketService;
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection(WebSocketService& service, boost::asio::ip::tcp::socket socket);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    void start();
+    /// Drops the connection (I/O thread).
+    void shutDown();
+
+private:
+    void readNext();
+    void onRead(boost::beast::error_code error);
+    void answer(boost::beast::http::status status, const char* contentType, std::string body,
+                bool keepAlive);
+
+    WebSocketService& service;
+    boost::beast::tcp_stream stream;
+    boost::beast::flat_buffer buffer;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
+    std::shared_ptr<void> pendingResponse;
+};
+
+}  // namespace Pellory
+
+#endif

@@ -1,0 +1,95 @@
+#include "pellory/main_thread.h"
+
+#include <memory>
+
+namespace Pellory {
+
+namespace {
+
+/// A piece of work in the shape of a task: the task calls run once, which
+/// runs the work and frees it.
+struct Work {
+    std::function<void()> body;
+    void runOnce(int) {
+        std::unique_ptr<Work> self(this);
+        body();
+    }
+};
+using WorkTask = Foundation::CTask<Work, void (Work::*)(int), Foundation::Tuple1<int>>;
+
+}  // namespace
+
+MainThread::MainThread()
+    : launcherQueue(Platform::hasThreadMessages()), target(Platform::currentThreadId()) {
+    if (launcherQueue) {
+        Platform::prepareMessageQueue();
+    } else {
+        own = std::thread([this] { runOwnQueue(); });
+    }
+}
+
+MainThread::~MainThread() { finish(); }
+
+void MainThread::post(Foundation::ITask* task) {
+    if (!task) return;
+    if (launcherQueue) {
+        if (!Platform::postThreadMessage(target, kTaskMessage, reinterpret_cast<std::intptr_t>(task))) {
+            task->release();
+        }
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!finished) {
+            queue.push_back(task);
+            ready.notify_one();
+            return;
+        }
+    }
+    task->release();
+}
+
+void MainThread::post(std::function<void()> work) {
+    auto* held = new Work{std::move(work)};
+    Foundation::ITask* task = nullptr;
+    try {
+        task = new WorkTask(held, &Work::runOnce, Foundation::Tuple1<int>{0});
+    } catch (...) {
+        delete held;
+        throw;
+    }
+    post(task);
+}
+
+void MainThread::finish() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (finished) return;
+        finished = true;
+    }
+    ready.notify_one();
+    if (own.joinable()) own.join();
+}
+
+void MainThread::runOwnQueue() {
+    for (;;) {
+        Foundation::ITask* task = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [this] { return finished || !queue.empty(); });
+            if (queue.empty()) return;  // finished, and everything ran
+            task = queue.front();
+            queue.pop_front();
+        }
+        try {
+            task->run();
+        } catch (...) {
+        }
+        try {
+            task->release();
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace Pellory

@@ -1,0 +1,73 @@
+// The host's remote device service backed by simulated cameras. Requests are
+// answered as a camera would: an instance request with a fresh instance
+// number, getConfig with the scenario's configuration of that name, attach
+// and detach by the channel and event of their filter. An attachment
+// delivers its camera's events on a thread of its own until it is detached:
+// snapshots with a generated picture, picture comparisons with two.
+//
+// Device ids: a request to a camera's id goes to that camera; the id 0,
+// which the host's device manager reports, stands for the host itself and
+// reaches every camera by channel.
+#ifndef SIMULATED_HOST_CAMERA_DEVICES_H
+#define SIMULATED_HOST_CAMERA_DEVICES_H
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "module/host_interfaces.h"
+#include "simulated_host/host_framework.h"
+#include "simulated_host/scenario.h"
+
+namespace SimulatedHost {
+
+class CameraDevices {
+public:
+    /// Provides the service to `host` (scope ""); must outlive every call the
+    /// module makes through it.
+    CameraDevices(HostFramework& host, Scenario scenario);
+    /// Stops every attachment.
+    ~CameraDevices();
+    CameraDevices(const CameraDevices&) = delete;
+    CameraDevices& operator=(const CameraDevices&) = delete;
+
+    /// How many attachments one camera channel keeps at most; further attach
+    /// requests are refused, so a client cannot start threads without end.
+    static constexpr int kMaxAttachmentsPerChannel = 8;
+
+    /// Ends every attachment and waits for its thread.
+    void detachAll();
+    /// The attachments now delivering events.
+    int attachmentCount() const;
+
+    const Scenario& scenario() const { return setup; }
+
+    FerrinComponentInterface::IRemoteDeviceMgrSet& slots;
+
+private:
+    struct Attachment;
+
+    bool sendRequest(unsigned deviceId, const char* text, char* buffer, int capacity, int timeout);
+    bool sendAttachRequest(unsigned deviceId, const char* text, char* buffer, int capacity,
+                           const FerrinComponentInterface::DeviceEventHandler* handler,
+                           int timeout);
+    bool sendDetachRequest(unsigned deviceId, const char* text, char* buffer, int capacity,
+                           int timeout);
+    void deliverEvents(Attachment& attachment);
+
+    HostFramework& host;
+    const Scenario setup;
+    // One event's messages leave together: the host hands the module one
+    // event at a time, whichever camera it comes from.
+    std::mutex deliveryMutex;
+    mutable std::mutex mutex;  // guards everything below
+    unsigned nextInstance = 1;
+    std::vector<std::unique_ptr<Attachment>> attachments;
+};
+
+}  // namespace SimulatedHost
+
+#endif
