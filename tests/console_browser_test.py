@@ -4,7 +4,8 @@ the DevTools protocol, against the service as scripts/run starts it (Harbex
 loading Pellory, which loads Tamsel).
 
 A user's session: open the page, wait for the connection, split the display
-into four, click node 2 (the frame moves, "SelectedView" is listed),
+into four, call "SetSplitRowAndCol" from its form (request and reply shown),
+click node 2 (the frame moves, "SelectedView" is listed),
 double-click it (it fills the display), restore it, subscribe to a camera
 (a picture is drawn), unsubscribe. Writes a screenshot of the page.
 
@@ -248,6 +249,18 @@ async def steps(page, service_port, screenshot):
         # Four nodes, drawn after the service's change message.
         await page.click("button[data-split='4']")
         await page.wait_for(f"{nodes_drawn()} === 4", "four nodes drawn")
+        # A method called from its form: the request and the reply are shown.
+        await page.click("#methods details:has(form[data-method='SetSplitRowAndCol']) summary")
+        form = "#methods form[data-method='SetSplitRowAndCol']"
+        await page.evaluate(f"(() => {{ const f = document.querySelector(\"{form}\");"
+                            " f.row.value = 2; f.col.value = 2; })()")
+        await page.click(f"{form} button[type=submit]")
+        reply = await page.wait_for(
+            f"(() => {{ const r = document.querySelector(\"{form}\").parentElement"
+            ".querySelector('pre.reply'); return r && JSON.parse(r.textContent); })()",
+            "the reply shown under the form")
+        if reply.get("result") is not True:
+            raise Failure(f"SetSplitRowAndCol answered {reply}")
         before = await page.evaluate(frame_geometry())
         node2 = await page.evaluate(
             "(() => { const n = document.querySelector('#display [data-node-index=\"2\"]');"
@@ -282,7 +295,6 @@ async def steps(page, service_port, screenshot):
         width = await page.wait_for(
             "[...document.querySelectorAll('#events img')].map((i) => i.complete && i.naturalWidth)"
             ".find((w) => w > 0)", "a picture rendered", PICTURE_TIMEOUT)
-        await page.evaluate("document.querySelector('#methods details').open = true")
         await page.screenshot(screenshot)
 
         await page.click("#devices button.unsubscribe")
