@@ -1,6 +1,8 @@
 #include "launcher/platform.h"
 
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
 #include <shlwapi.h>
 
 #include <cstring>

@@ -1,6 +1,8 @@
 #include "video_display/platform.h"
 
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
