@@ -17,9 +17,13 @@ std::string programFolder() {
 
 const char* librarySuffix() { return ".so"; }
 
-void* loadLibrary(const std::string& fileName) { return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* loadLibrary(const std::string& fileName) {
+    return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
-void* findFunction(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+void* findFunction(void* library, const char* name) {
+    return library ? dlsym(library, name) : nullptr;
+}
 
 void freeLibrary(void* library) {
     if (library) dlclose(library);

@@ -37,6 +37,8 @@ std::string createTemporaryFile() {
 }
 
 // The Win32 environment is the one that CreateProcessA hands on.
-void setEnvironmentVariable(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
+void setEnvironmentVariable(const char* name, const char* value) {
+    SetEnvironmentVariableA(name, value);
+}
 
 }  // namespace SimulatedHost

@@ -102,7 +102,8 @@ void ChildProcess::State::handleDebugString(const OUTPUT_DEBUG_STRING_INFO& info
     changed.notify_all();
 }
 
-ChildProcess::ChildProcess(const std::string& name, const std::string& argument) : state(new State) {
+ChildProcess::ChildProcess(const std::string& name, const std::string& argument)
+    : state(new State) {
     const std::string program = SimulatedHost::programFolder() + "\\" + name + ".exe";
     state->debugger = std::thread(&State::debug, state.get(), program, argument);
     std::unique_lock<std::mutex> guard(state->lock);

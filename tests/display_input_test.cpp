@@ -10,7 +10,9 @@ namespace {
 using Calls = std::vector<std::string>;
 
 struct DisplayInputTest : DisplayFixture {
-    int count(const std::string& prefix) const { return static_cast<int>(callsStartingWith(prefix).size()); }
+    int count(const std::string& prefix) const {
+        return static_cast<int>(callsStartingWith(prefix).size());
+    }
 };
 
 TEST_F(DisplayInputTest, FullscreenMethodsAskTheHostOnlyOnAChange) {
@@ -83,7 +85,8 @@ TEST_F(DisplayInputTest, ImageViewEventsArePassedOnWithTheNodeIndexFilledIn) {
     build(4);
     NodeEvent input = event(9, 104);
     for (int word = 0; word < NodeEvent::wordCount; ++word) {
-        if (word != NodeEvent::kindWord && word != NodeEvent::viewIdWord) input.words[word] = 1000 + word;
+        if (word != NodeEvent::kindWord && word != NodeEvent::viewIdWord)
+            input.words[word] = 1000 + word;
     }
     for (int kind : {9, 5}) {
         input.words[NodeEvent::kindWord] = kind;
@@ -138,7 +141,8 @@ TEST_F(DisplayInputTest, NodeIdsAndIndexesAnswerTheHost) {
     build(4);
     auto& slots = displayManager.slots;
     EXPECT_EQ(slots.viewIdAt(3, 0), 108);
-    for (int index : {4, -1, std::numeric_limits<int>::max()}) EXPECT_EQ(slots.viewIdAt(index, 0), -1);
+    for (int index : {4, -1, std::numeric_limits<int>::max()})
+        EXPECT_EQ(slots.viewIdAt(index, 0), -1);
     EXPECT_EQ(slots.nodeIndexOf(108), 3);
     EXPECT_EQ(slots.nodeIndexOf(107), -1);  // node 3's base view
     EXPECT_EQ(slots.nodeIndexOf(109), -1);  // node 3's overlay view
@@ -151,10 +155,11 @@ TEST_F(DisplayInputTest, NodeIdsAndIndexesAnswerTheHost) {
     const FerrinComponentInterface::Rect alt = slots.viewAltBounds(104);
     EXPECT_EQ((Geometry{alt.left, alt.top, alt.right, alt.bottom}), (Geometry{5, 6, 7, 8}));
     const FerrinComponentInterface::Rect bounds = slots.viewBounds(104);
-    EXPECT_EQ((Geometry{bounds.left, bounds.top, bounds.right, bounds.bottom}), (Geometry{401, 1, 799, 299}));
+    EXPECT_EQ((Geometry{bounds.left, bounds.top, bounds.right, bounds.bottom}),
+              (Geometry{401, 1, 799, 299}));
     EXPECT_EQ(callsStartingWith("view5."),
-              (Calls{"view5.handle", "view5.setValue 5", "view5.setValueFlag 5 1", "view5.altBounds",
-                     "view5.bounds"}));
+              (Calls{"view5.handle", "view5.setValue 5", "view5.setValueFlag 5 1",
+                     "view5.altBounds", "view5.bounds"}));
 
     host.clearCalls();
     EXPECT_EQ(slots.viewHandle(999), 0);

@@ -81,7 +81,8 @@ inline bool canListen(int port) {
     Socket s = openSocket();
     allowQuickReuse(s);
     sockaddr_in where = loopback(port);
-    bool free = bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(s, 1) == 0;
+    bool free =
+        bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(s, 1) == 0;
     closeSocket(s);
     return free;
 }
