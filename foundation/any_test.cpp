@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/instance_tracker_test_util.h"
 #include "foundation/shared_ptr.h"
+#include "testing/instance_tracker.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/com_method.h"
 
-#include "foundation/small_stack_test_util.h"
+#include "testing/small_stack.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/instance_tracker_test_util.h"
+#include "testing/instance_tracker.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "module/json_text.h"
 
-#include "foundation/small_stack_test_util.h"
+#include "testing/small_stack.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // handlers, through the simulated host.
 #include "tests/display_fixture.h"
 
-#include "simulated_host/recording_shell.h"
+#include "testing/recording_shell.h"
 
 namespace DisplayTest {
 namespace {
@@ -200,7 +200,7 @@ TEST_F(DisplayInputTest, ShowNodeImageAnswersAtOnceAndShowsOnTheTaskThread) {
 // POSIX the desktop's opener gets the path's folder.
 TEST_F(DisplayInputTest, OpenPathOpensTheFolderOfTheUnchangedPath) {
     build(1);
-    SimulatedHost::RecordingShell shell;
+    TestUtil::RecordingShell shell;
     EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/my videos/clip 1.mp4"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "C:\\Record Files\\a b.dav"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "clip.mp4"})"), true);
@@ -218,7 +218,7 @@ TEST_F(DisplayInputTest, OpenPathOpensTheFolderOfTheUnchangedPath) {
 // "/select, ".
 TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
     build(1);
-    SimulatedHost::RecordingShell shell;
+    TestUtil::RecordingShell shell;
     EXPECT_EQ(call("OpenPath", R"({"path" : "--help/clip.mp4"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "-x\\a.dav"})"), true);
     EXPECT_EQ(shell.opened(), (Calls{"./--help", "./-x"}));
@@ -228,7 +228,7 @@ TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
 TEST_F(DisplayInputTest, OpenPathFailsWhenTheShellCannotStartIt) {
     build(1);
     for (const char* opener : {"/bin/false", "/nonexistent/opener"}) {
-        SimulatedHost::RecordingShell shell(opener);
+        TestUtil::RecordingShell shell(opener);
         EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/clip.mp4"})"), false) << opener;
     }
 }

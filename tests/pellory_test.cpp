@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "simulated_host/platform.h"
-#include "tests/socket_test_util.h"
+#include "testing/loopback_socket.h"
 
 namespace {
 

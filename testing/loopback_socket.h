@@ -1,7 +1,7 @@
 // Loopback sockets for the tests of the service stand-in and the launcher,
 // on POSIX sockets and on Winsock.
-#ifndef TESTS_SOCKET_TEST_UTIL_H
-#define TESTS_SOCKET_TEST_UTIL_H
+#ifndef TESTING_LOOPBACK_SOCKET_H
+#define TESTING_LOOPBACK_SOCKET_H
 
 #if defined(_WIN32)
 #include <winsock2.h>

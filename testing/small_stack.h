@@ -1,8 +1,8 @@
 // Runs a function on a thread with a stack of a given size, as small as the
 // host threads the module may be called on, to prove that deep input cannot
 // overflow them.
-#ifndef FOUNDATION_SMALL_STACK_TEST_UTIL_H
-#define FOUNDATION_SMALL_STACK_TEST_UTIL_H
+#ifndef TESTING_SMALL_STACK_H
+#define TESTING_SMALL_STACK_H
 
 #include <cstddef>
 #include <functional>
