@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 namespace TestUtil {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 namespace TestUtil {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 #include "testing/process_environment.h"
 
 namespace TestUtil {

@@ -1,7 +1,7 @@
 // The service stand-in, loaded as the launcher loads it.
 #include <gtest/gtest.h>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 #include "testing/loopback_socket.h"
 
 namespace {

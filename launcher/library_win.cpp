@@ -1,16 +1,12 @@
-#include "launcher/platform.h"
+#include "launcher/library.h"
 
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
 #include <shlwapi.h>
 
-#include <cstring>
-
 namespace Harbex {
 namespace Platform {
-
-static_assert(sizeof(MSG) <= sizeof(Message::native), "a MSG fits the native record");
 
 std::string folderOfCode(const void* codeAddress) {
     MEMORY_BASIC_INFORMATION region{};
@@ -37,36 +33,6 @@ void freeLibrary(LibraryHandle library) {
 }
 
 void debugOutput(const char* text) { OutputDebugStringA(text); }
-
-int getMessage(Message& message) {
-    MSG native{};
-    BOOL result = GetMessageA(&native, nullptr, 0, 0);
-    message.id = native.message;
-    message.wParam = native.wParam;
-    message.lParam = native.lParam;
-    std::memcpy(message.native, &native, sizeof native);
-    if (result == -1) return -1;
-    return result ? 1 : 0;
-}
-
-void dispatchMessage(const Message& message) {
-    MSG native;
-    std::memcpy(&native, message.native, sizeof native);
-    DispatchMessageA(&native);
-}
-
-ThreadId currentThreadId() { return GetCurrentThreadId(); }
-
-void createMessageQueue() {
-    MSG ignored;
-    PeekMessageA(&ignored, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-}
-
-bool postThreadMessage(ThreadId thread, unsigned id, std::uintptr_t wParam, std::intptr_t lParam) {
-    return PostThreadMessageA(static_cast<DWORD>(thread), id, wParam, lParam) != 0;
-}
-
-void postQuitOnTerminationSignals() {}
 
 }  // namespace Platform
 }  // namespace Harbex

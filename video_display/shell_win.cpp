@@ -1,4 +1,4 @@
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>

@@ -1,7 +1,9 @@
-// What the simulated host needs of the operating system: loading the
-// module by file name and finding its exports.
-#ifndef SIMULATED_HOST_PLATFORM_H
-#define SIMULATED_HOST_PLATFORM_H
+// Libraries as the simulated host needs them of the operating system:
+// loading the module by file name and finding its exports. One
+// implementation per platform beside this header (library_win.cpp,
+// library_posix.cpp).
+#ifndef SIMULATED_HOST_LIBRARY_H
+#define SIMULATED_HOST_LIBRARY_H
 
 #include <string>
 

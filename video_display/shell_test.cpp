@@ -1,13 +1,13 @@
 // The display's shell call as tests reach it: through the recording shell,
 // so that no test ever starts the real file browser.
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 #include "testing/recording_shell.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
