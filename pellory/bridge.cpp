@@ -8,10 +8,10 @@
 #include "pellory/home_page.h"
 #include "pellory/host_methods.h"
 #include "pellory/main_thread.h"
-#include "pellory/platform.h"
+#include "pellory/os_services.h"
 #include "pellory/web_socket_service.h"
 #include "pellory/wire_protocol.h"
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 namespace Pellory {
 

@@ -6,7 +6,7 @@
 #include "pellory/bridge.h"
 #include "pellory/client_session.h"
 #include "pellory/main_thread.h"
-#include "pellory/platform.h"
+#include "pellory/os_services.h"
 #include "pellory/scenario_file.h"
 #include "pellory/web_socket_service.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "foundation/task.h"
-#include "pellory/platform.h"
+#include "pellory/thread_messages.h"
 
 namespace Pellory {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "pellory/platform.h"
+#include "pellory/os_services.h"
 
 namespace Pellory {
 

@@ -5,7 +5,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/http_connection.h"
-#include "pellory/platform.h"
+#include "pellory/os_services.h"
 #include "pellory/service_limits.h"
 
 namespace Pellory {

@@ -1,4 +1,4 @@
-#include "pellory/platform.h"
+#include "pellory/os_services.h"
 
 #include <windows.h>
 
@@ -21,20 +21,6 @@ std::string libraryFolder() {
     const std::string file(path, length);
     const std::string::size_type slash = file.find_last_of("\\/");
     return slash == std::string::npos ? "." : file.substr(0, slash);
-}
-
-bool hasThreadMessages() { return true; }
-
-ThreadId currentThreadId() { return GetCurrentThreadId(); }
-
-void prepareMessageQueue() {
-    // A thread has a message queue once it has asked for a message.
-    MSG ignored;
-    PeekMessageA(&ignored, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-}
-
-bool postThreadMessage(ThreadId thread, unsigned id, std::intptr_t lParam) {
-    return PostThreadMessageA(static_cast<DWORD>(thread), id, 0, lParam) != 0;
 }
 
 void debugOutput(const char* text) { OutputDebugStringA(text); }
