@@ -30,8 +30,7 @@ struct ReplySink {
 }  // namespace
 
 Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
-    : mainThread(thread),
-      module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
+    : mainThread(thread), module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
       cameras(host, std::move(scenario)) {
     host.keepCallLog = false;
     host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };

@@ -38,8 +38,8 @@ TEST(ConsoleFilesTest, ServesEachFileWholeUnderItsPath) {
 }
 
 TEST(ConsoleFilesTest, NothingElseIsServed) {
-    for (const char* target : {"", "/index.html", "/console.js/", "/CONSOLE.JS", "/../console.js", "/ws",
-                               "/health", "console.js"}) {
+    for (const char* target : {"", "/index.html", "/console.js/", "/CONSOLE.JS", "/../console.js",
+                               "/ws", "/health", "console.js"}) {
         EXPECT_EQ(Pellory::findConsoleFile(target), nullptr) << target;
     }
 }

@@ -79,7 +79,8 @@ bool parseInput(const Json::Value& name, SimulatedHost::UserInput& input) {
 
 }  // namespace
 
-DisplayMethods::DisplayMethods(SimulatedHost::UiLibrary& library, SimulatedHost::DisplayManager& manager)
+DisplayMethods::DisplayMethods(SimulatedHost::UiLibrary& library,
+                               SimulatedHost::DisplayManager& manager)
     : ui(library), displayManager(manager), self(std::make_shared<DisplayMethods*>(this)) {}
 
 DisplayMethods::~DisplayMethods() {
@@ -141,7 +142,8 @@ Json::Value DisplayMethods::display() const {
     }
     picture["selectedNode"] = selected;
     // One node shown and no frame around it: that node fills the display.
-    picture["enlargedNode"] = nodes.size() == 1 && !frameShown ? nodes[0]["index"] : Json::Value(-1);
+    picture["enlargedNode"] =
+        nodes.size() == 1 && !frameShown ? nodes[0]["index"] : Json::Value(-1);
     return picture;
 }
 
@@ -149,7 +151,8 @@ Json::Value DisplayMethods::input(const Json::Value& params) {
     SimulatedHost::UserInput input;
     if (!params.isObject() || !parseInput(params["input"], input)) {
         throw HostMethodError{
-            kInvalidParams, "\"input\" must be \"click\", \"doubleClick\", \"restore\" or \"leaveFullscreen\""};
+            kInvalidParams,
+            "\"input\" must be \"click\", \"doubleClick\", \"restore\" or \"leaveFullscreen\""};
     }
     Json::Value result(Json::objectValue);
     if (input == SimulatedHost::UserInput::leaveFullscreen) {
@@ -158,12 +161,14 @@ Json::Value DisplayMethods::input(const Json::Value& params) {
         return result;
     }
     const Json::Value& nodeIndex = params["nodeIndex"];
-    if (!nodeIndex.isInt()) throw HostMethodError{kInvalidParams, "\"nodeIndex\" must be an integer"};
+    if (!nodeIndex.isInt())
+        throw HostMethodError{kInvalidParams, "\"nodeIndex\" must be an integer"};
     // The user can reach only a node that is drawn: its image view is the
     // shown view that the module names by that index.
     for (SimulatedHost::UiNodeView& view : ui.views) {
         const int viewId = view.windowObject.viewId;
-        if (!isShown(view.geometry) || !view.handlesInput() || nodeIndexOf(viewId) != nodeIndex.asInt()) {
+        if (!isShown(view.geometry) || !view.handlesInput() ||
+            nodeIndexOf(viewId) != nodeIndex.asInt()) {
             continue;
         }
         result["view"] = view.name;
@@ -171,7 +176,8 @@ Json::Value DisplayMethods::input(const Json::Value& params) {
         result["handled"] = view.deliver(SimulatedHost::inputEvent(input, viewId));
         return result;
     }
-    throw HostMethodError{kInvalidParams, "node " + std::to_string(nodeIndex.asInt()) + " is not shown"};
+    throw HostMethodError{kInvalidParams,
+                          "node " + std::to_string(nodeIndex.asInt()) + " is not shown"};
 }
 
 void DisplayMethods::watch(std::function<void(std::function<void()>)> poster,
@@ -210,12 +216,16 @@ std::string DisplayMethods::changedMessage() const {
 
 namespace {
 
-Json::Value hostDisplay(Bridge& bridge, const Json::Value&) { return bridge.displayMethods().display(); }
+Json::Value hostDisplay(Bridge& bridge, const Json::Value&) {
+    return bridge.displayMethods().display();
+}
 
-Json::Value hostInput(Bridge& bridge, const Json::Value& params) { return bridge.displayMethods().input(params); }
+Json::Value hostInput(Bridge& bridge, const Json::Value& params) {
+    return bridge.displayMethods().input(params);
+}
 
-const bool registered =
-    registerHostMethod("host.display", &hostDisplay) && registerHostMethod("host.input", &hostInput);
+const bool registered = registerHostMethod("host.display", &hostDisplay) &&
+                        registerHostMethod("host.input", &hostInput);
 
 }  // namespace
 

@@ -33,9 +33,7 @@ std::string geometryText(float x, float y, float w, float h) {
 
 UiElement::UiElement(UiLibrary& ui, std::string elementName, std::string elementClass,
                      std::string ownerName)
-    : name(std::move(elementName)),
-      className(std::move(elementClass)),
-      owner(std::move(ownerName)),
+    : name(std::move(elementName)), className(std::move(elementClass)), owner(std::move(ownerName)),
       library(ui) {}
 
 void UiElement::setColor(float r, float g, float b, float a) {

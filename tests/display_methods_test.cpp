@@ -24,8 +24,10 @@ Json::Value rect(float x, float y, float w, float h) {
     return value;
 }
 
-Json::Value rectOf(const Json::Value& drawn) { return rect(drawn["x"].asFloat(), drawn["y"].asFloat(),
-                                                           drawn["w"].asFloat(), drawn["h"].asFloat()); }
+Json::Value rectOf(const Json::Value& drawn) {
+    return rect(drawn["x"].asFloat(), drawn["y"].asFloat(), drawn["w"].asFloat(),
+                drawn["h"].asFloat());
+}
 
 struct DisplayMethodsTest : DisplayFixture {
     DisplayMethods methods{ui, displayManager};
@@ -123,11 +125,12 @@ TEST_F(DisplayMethodsTest, RefusesInputNoUserCouldGive) {
     build(9);
     call("SetSplitNum", "{\"num\" : 4}");
     host.clearClientMessages();
-    for (const char* params : {R"([])", R"({"nodeIndex": 1})", R"({"input": "tap", "nodeIndex": 1})",
-                               R"({"input": 5, "nodeIndex": 1})", R"({"input": "click"})",
-                               R"({"input": "click", "nodeIndex": "1"})",
-                               R"({"input": "click", "nodeIndex": 4})",  // hidden by the split
-                               R"({"input": "click", "nodeIndex": 9})", R"({"input": "click", "nodeIndex": -1})"}) {
+    for (const char* params :
+         {R"([])", R"({"nodeIndex": 1})", R"({"input": "tap", "nodeIndex": 1})",
+          R"({"input": 5, "nodeIndex": 1})", R"({"input": "click"})",
+          R"({"input": "click", "nodeIndex": "1"})",
+          R"({"input": "click", "nodeIndex": 4})",  // hidden by the split
+          R"({"input": "click", "nodeIndex": 9})", R"({"input": "click", "nodeIndex": -1})"}) {
         SCOPED_TRACE(params);
         const Pellory::HostMethodError error = refusal(params);
         EXPECT_EQ(error.code, -32602);
