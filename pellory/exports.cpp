@@ -61,6 +61,10 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         Running& state = running();
         std::lock_guard<std::mutex> lock(state.mutex);
         if (state.services.count(port)) return 0;
+        const std::string allowed =
+            Platform::environmentVariable("PELLORY_ALLOWED_ORIGINS").value_or("");
+        auto service = WebSocketService::listen(address, port, OriginPolicy(port, allowed));
+        if (!service) return 0;
         if (!state.bridge) {
             const std::string folder = Platform::libraryFolder();
             std::string warning;
@@ -77,11 +81,10 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         };
         handlers.homePage = [bridge] { return bridge->homePage(); };
         handlers.health = [bridge] { return bridge->health(); };
-        const std::string allowed =
-            Platform::environmentVariable("PELLORY_ALLOWED_ORIGINS").value_or("");
-        auto service =
-            WebSocketService::start(address, port, std::move(handlers), OriginPolicy(port, allowed));
-        if (!service) return 0;
+        if (!service->run(std::move(handlers))) {
+            state.endHostWhenIdle();
+            return 0;
+        }
         bridge->addService(service.get());
         state.services[port] = std::move(service);
         return 1;
