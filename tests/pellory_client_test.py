@@ -446,6 +446,11 @@ async def stop_with_clients(service):
 # --- the load run --------------------------------------------------------------
 
 
+class Discard:
+    def feed(self, text):
+        pass
+
+
 def resident_kib(port):
     """The resident memory of the Harbex serving `port` (Linux only)."""
     for pid in os.listdir("/proc"):
@@ -497,9 +502,11 @@ async def load_run(service, seconds):
         for channel in (0, 1):
             reply = await call(control, channel, "SubscribeEvent", {"channel": channel, "event": "All"})
             check(reply.get("result") is True, f"subscribed channel {channel}")
-        await asyncio.sleep(seconds)
+        # The control client receives the events too: it reads and drops them.
+        await read_events(control, Discard(), lambda: False, seconds)
         for channel in (0, 1):
-            await call(control, 10 + channel, "UnSubscribeEvent", {"channel": channel, "event": "All"})
+            await call(control, 10 + channel, "UnSubscribeEvent", {"channel": channel, "event": "All"},
+                       Discard())
         elapsed = time.monotonic() - started
     await asyncio.sleep(3)
     watcher.cancel()
