@@ -27,6 +27,10 @@ struct ReplySink {
     }
 };
 
+/// While a client call runs on the main thread, the messages the module
+/// sends during it wait here, so that the caller gets its reply first.
+thread_local std::vector<std::string>* heldMessages = nullptr;
+
 }  // namespace
 
 Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
@@ -34,7 +38,13 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
       cameras(host, std::move(scenario)) {
     host.keepCallLog = false;
     host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
-    host.clientSink = [this](const char* text) { notifyClients(text); };
+    host.clientSink = [this](const char* text) {
+        if (heldMessages) {
+            heldMessages->emplace_back(text);
+        } else {
+            notifyClients(text);
+        }
+    };
     display.watch([this](std::function<void()> step) { mainThread.post(std::move(step)); },
                   [this](const std::string& text) { notifyClients(text); });
     const SimulatedHost::Scenario& setup = cameras.scenario();
@@ -99,10 +109,14 @@ void Bridge::handleFrame(const std::shared_ptr<ClientSession>& client, std::stri
     }
     std::weak_ptr<ClientSession> weak = client;
     mainThread.post([this, weak, text = std::move(frame)] {
-        auto caller = weak.lock();
-        if (!caller) return;  // gone before its turn
-        runRequest(caller, text);
-        caller->callAnswered();
+        std::vector<std::string> held;
+        heldMessages = &held;
+        if (auto caller = weak.lock()) {  // else gone before its turn
+            runRequest(caller, text);
+            caller->callAnswered();
+        }
+        heldMessages = nullptr;
+        for (const std::string& message : held) notifyClients(message);
     });
 }
 

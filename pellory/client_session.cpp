@@ -37,6 +37,13 @@ void ClientSession::accept(Request request) {
             self->end();
             return;
         }
+        // From now on the session bounds its close handshake itself: a close
+        // may wait behind a frame that a slow client has not yet taken.
+        websocket::stream_base::timeout whileOpen{};
+        whileOpen.handshake_timeout = websocket::stream_base::none();
+        whileOpen.idle_timeout = websocket::stream_base::none();
+        whileOpen.keep_alive_pings = false;
+        self->socket.set_option(whileOpen);
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             self->open = true;
@@ -67,7 +74,10 @@ void ClientSession::send(std::shared_ptr<const std::string> text) {
         }
     }
     if (overflow) {
-        close(websocket::close_code::policy_error, "too many unsent messages");
+        net::post(socket.get_executor(), [self = shared_from_this()] {
+            self->closeNow(websocket::close_code::policy_error, "too many unsent messages",
+                           kSlowClientCloseTimeout);
+        });
     } else if (post) {
         net::post(socket.get_executor(), [self = shared_from_this()] { self->pump(); });
     }
@@ -75,7 +85,7 @@ void ClientSession::send(std::shared_ptr<const std::string> text) {
 
 void ClientSession::close(websocket::close_code code, const char* reason) {
     net::post(socket.get_executor(),
-              [self = shared_from_this(), code, reason] { self->closeNow(code, reason); });
+              [self = shared_from_this(), code, reason] { self->closeNow(code, reason, kCloseTimeout); });
 }
 
 void ClientSession::callAnswered() {
@@ -116,7 +126,7 @@ void ClientSession::onRead(beast::error_code error) {
     }
     if (!socket.got_text()) {
         incoming.consume(incoming.size());
-        closeNow(websocket::close_code::unknown_data, "text frames only");
+        closeNow(websocket::close_code::unknown_data, "text frames only", kCloseTimeout);
         return;
     }
     std::string frame = beast::buffers_to_string(incoming.data());
@@ -161,7 +171,8 @@ void ClientSession::onWritten(beast::error_code error) {
     pump();
 }
 
-void ClientSession::closeNow(websocket::close_code code, const char* reason) {
+void ClientSession::closeNow(websocket::close_code code, const char* reason,
+                             std::chrono::seconds patience) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (closing || ended) return;
@@ -174,7 +185,7 @@ void ClientSession::closeNow(websocket::close_code code, const char* reason) {
         }
     }
     service.removeClient(this);
-    closeTimer.expires_after(kCloseTimeout);
+    closeTimer.expires_after(patience);
     closeTimer.async_wait([self = shared_from_this()](beast::error_code error) {
         if (!error) beast::get_lowest_layer(self->socket).close();
     });

@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -43,7 +44,8 @@ private:
     void onRead(boost::beast::error_code error);
     void pump();
     void onWritten(boost::beast::error_code error);
-    void closeNow(boost::beast::websocket::close_code code, const char* reason);
+    void closeNow(boost::beast::websocket::close_code code, const char* reason,
+                  std::chrono::seconds patience);
     void end();
 
     WebSocketService& service;

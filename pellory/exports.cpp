@@ -61,8 +61,11 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         Running& state = running();
         std::lock_guard<std::mutex> lock(state.mutex);
         if (state.services.count(port)) return 0;
-        const bool madeHost = !state.bridge;
-        if (madeHost) {
+        const std::string allowed =
+            Platform::environmentVariable("PELLORY_ALLOWED_ORIGINS").value_or("");
+        auto service = WebSocketService::listen(address, port, OriginPolicy(port, allowed));
+        if (!service) return 0;
+        if (!state.bridge) {
             const std::string folder = Platform::libraryFolder();
             std::string warning;
             SimulatedHost::Scenario scenario = loadScenario(folder, &warning);
@@ -73,22 +76,13 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         }
         Bridge* bridge = state.bridge.get();
         WebSocketService::Handlers handlers;
-        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client,
-                                    std::string frame) {
+        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client, std::string frame) {
             bridge->handleFrame(client, std::move(frame));
         };
         handlers.homePage = [bridge] { return bridge->homePage(); };
         handlers.health = [bridge] { return bridge->health(); };
-        const std::string allowed =
-            Platform::environmentVariable("PELLORY_ALLOWED_ORIGINS").value_or("");
-        auto service = WebSocketService::start(address, port, std::move(handlers),
-                                               OriginPolicy(port, allowed));
-        if (!service) {
-            // A program that loads the library itself may unload it after
-            // this refusal, without a port to stop: the thread of our own
-            // must not outlive the library. The launcher's thread keeps the
-            // host for its next port (the module's tasks wait in its queue).
-            if (madeHost && !state.mainThread->usesLauncherQueue()) state.endHostWhenIdle();
+        if (!service->run(std::move(handlers))) {
+            state.endHostWhenIdle();
             return 0;
         }
         bridge->addService(service.get());

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "pellory/bridge.h"
+#include "pellory/wire_protocol.h"
 
 namespace Pellory {
 
@@ -29,8 +30,18 @@ Json::Value devices(Bridge& bridge, const Json::Value&) {
     return bridge.scenario().describeCameras();
 }
 
+/// The host selects a node by index through its display manager, as its
+/// own user interface does: {"index": n} -> what the display answers.
+Json::Value selectView(Bridge& bridge, const Json::Value& params) {
+    const Json::Value& index = params.isObject() ? params["index"] : Json::Value::nullSingleton();
+    if (!index.isInt()) throw HostMethodError{kInvalidParams, "\"index\" must be an integer"};
+    auto& slots = bridge.displayManagerService().slots;
+    return fastdelegate::guardedCall(slots.selectView, index.asInt(), 0);
+}
+
 const bool registered = registerHostMethod("host.methods", &methods) &&
-                        registerHostMethod("host.devices", &devices);
+                        registerHostMethod("host.devices", &devices) &&
+                        registerHostMethod("host.selectView", &selectView);
 
 }  // namespace
 

@@ -35,9 +35,6 @@ public:
     void post(Foundation::ITask* task);
     /// Runs `work` on the main thread.
     void post(std::function<void()> work);
-    /// Whether the work goes to the launcher's thread messages (not to a
-    /// thread of our own).
-    bool usesLauncherQueue() const { return launcherQueue; }
     /// A thread of our own runs what is queued and ends; the launcher's
     /// thread is left as it is. Later posts are released unrun.
     void finish();

@@ -21,9 +21,13 @@ constexpr int kMaxPendingCalls = 64;
 constexpr std::size_t kMaxHttpHeaderBytes = 16 * 1024;
 constexpr std::size_t kMaxHttpBodyBytes = 64 * 1024;
 constexpr std::chrono::seconds kHttpTimeout{30};
-/// How long a closing client may take to complete the close handshake
-/// before its connection is dropped.
-constexpr std::chrono::seconds kCloseTimeout{5};
+/// How long a client may take to complete the close handshake when the
+/// service stops, before its connection is dropped.
+constexpr std::chrono::seconds kCloseTimeout{3};
+/// The same for a client closed for falling behind: its unsent messages
+/// are dropped at once, and it has this long to read what was on its way
+/// and the close frame.
+constexpr std::chrono::seconds kSlowClientCloseTimeout{30};
 
 }  // namespace Pellory
 

@@ -13,19 +13,18 @@ namespace Pellory {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-WebSocketService::WebSocketService(int port, Handlers handlers, OriginPolicy origins)
-    : listenPort(port), callbacks(std::move(handlers)), originPolicy(std::move(origins)) {}
+WebSocketService::WebSocketService(int port, OriginPolicy origins)
+    : listenPort(port), originPolicy(std::move(origins)) {}
 
-std::unique_ptr<WebSocketService> WebSocketService::start(const char* address, int port,
-                                                         Handlers handlers, OriginPolicy origins) {
+std::unique_ptr<WebSocketService> WebSocketService::listen(const char* address, int port,
+                                                          OriginPolicy origins) {
     if (!address || port < 1 || port > 65535) return nullptr;
     boost::system::error_code error;
     const net::ip::address_v4 where = net::ip::make_address_v4(address, error);
     // Only loopback: a local service that no other machine may reach.
     if (error || !where.is_loopback()) return nullptr;
 
-    std::unique_ptr<WebSocketService> service(
-        new WebSocketService(port, std::move(handlers), std::move(origins)));
+    std::unique_ptr<WebSocketService> service(new WebSocketService(port, std::move(origins)));
     tcp::acceptor& acceptor = service->acceptor;
     const tcp::endpoint endpoint(where, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol(), error);
@@ -39,13 +38,17 @@ std::unique_ptr<WebSocketService> WebSocketService::start(const char* address, i
     if (error) return nullptr;
     acceptor.listen(net::socket_base::max_listen_connections, error);
     if (error) return nullptr;
-    service->acceptNext();
-    WebSocketService* running = service.get();
+    return service;
+}
+
+bool WebSocketService::run(Handlers handlers) {
+    callbacks = std::move(handlers);
+    acceptNext();
     try {
-        service->thread = std::thread([running] {
+        thread = std::thread([this] {
             for (;;) {
                 try {
-                    running->io.run();
+                    io.run();
                     return;
                 } catch (...) {
                     // A handler's failure ends that connection's work, never
@@ -54,9 +57,9 @@ std::unique_ptr<WebSocketService> WebSocketService::start(const char* address, i
             }
         });
     } catch (...) {
-        return nullptr;
+        return false;
     }
-    return service;
+    return true;
 }
 
 WebSocketService::~WebSocketService() { stop(); }

@@ -32,11 +32,14 @@ public:
         std::function<std::string()> health;
     };
 
-    /// Listens on `address`:`port` and starts the I/O thread. Null when it
-    /// cannot serve there: an address that is not IPv4 loopback text, a
+    /// Listens on `address`:`port`; connections wait until run(). Null when
+    /// it cannot serve there: an address that is not IPv4 loopback text, a
     /// port outside 1..65535, a port taken.
-    static std::unique_ptr<WebSocketService> start(const char* address, int port,
-                                                   Handlers handlers, OriginPolicy origins);
+    static std::unique_ptr<WebSocketService> listen(const char* address, int port,
+                                                    OriginPolicy origins);
+    /// Starts the I/O thread, which serves with `handlers`; false when no
+    /// thread can be made.
+    bool run(Handlers handlers);
     /// stop().
     ~WebSocketService();
     WebSocketService(const WebSocketService&) = delete;
@@ -65,11 +68,11 @@ public:
     void trackHttp(const std::shared_ptr<HttpConnection>& connection);
 
 private:
-    WebSocketService(int port, Handlers handlers, OriginPolicy origins);
+    WebSocketService(int port, OriginPolicy origins);
     void acceptNext();
 
     const int listenPort;
-    const Handlers callbacks;
+    Handlers callbacks;  // set by run(), before the I/O thread starts
     const OriginPolicy originPolicy;
 
     mutable std::mutex mutex;  // guards everything below

@@ -1,0 +1,603 @@
+#!/usr/bin/env python3
+"""Real web-socket clients (Python's websockets) against Harbex, Pellory and
+Tamsel running as a user runs them.
+
+    pellory_client_test.py [--load SECONDS] RUNNER...
+
+RUNNER is the command that starts tests' harbex_runner (with its emulator,
+for the Windows build under Wine). Without --load the functional cases run;
+with it, the bounded load run: 8 clients, 2 cameras at their highest rate.
+"""
+import argparse
+import asyncio
+import base64
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+import zlib
+
+try:
+    import websockets
+    import websockets.exceptions
+except ImportError:
+    print("FAIL: Python's websockets module is missing (Debian: python3-websockets)")
+    sys.exit(1)
+
+MIB = 1024 * 1024
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("  FAILED:", what, flush=True)
+    return condition
+
+
+# --- the service as a process -------------------------------------------------
+
+
+def free_port_run():
+    """A port whose next eight are free too, as far as can be told."""
+    for _ in range(50):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            first = probe.getsockname()[1]
+        if first > 65000:
+            continue
+        taken = False
+        for port in range(first, first + 9):
+            with socket.socket() as probe:
+                try:
+                    probe.bind(("127.0.0.1", port))
+                except OSError:
+                    taken = True
+                    break
+        if not taken:
+            return first
+    raise RuntimeError("no free run of nine ports")
+
+
+def health(port):
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=2) as answer:
+            return json.loads(answer.read())
+    except (OSError, ValueError):
+        return None
+
+
+class Service:
+    """Harbex started through the runner, with a scenario file of our own."""
+
+    def __init__(self, runner, scenario):
+        self.scenario_file = tempfile.NamedTemporaryFile("w", suffix=".json", delete=False)
+        json.dump(scenario, self.scenario_file)
+        self.scenario_file.close()
+        env = dict(os.environ, PELLORY_SCENARIO=self.scenario_file.name)
+        env.pop("PELLORY_ALLOWED_ORIGINS", None)
+        env["PELLORY_ALLOWED_ORIGINS"] = "https://console.example, http://allowed.example:8"
+        first = free_port_run()
+        self.process = subprocess.Popen(runner + [f"harbex://{first}"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, env=env, text=True)
+        if self.process.stdout.readline().strip() != "started":
+            raise RuntimeError("the runner could not start Harbex")
+        deadline = time.monotonic() + 90  # Wine's first start takes a while
+        self.port = None
+        while self.port is None and time.monotonic() < deadline:
+            for port in range(first, first + 9):
+                status = health(port)
+                if status and port in status.get("ports", []):
+                    self.port = port
+                    break
+            time.sleep(0.2)
+        if self.port is None:
+            self.stop()
+            raise RuntimeError("Harbex did not serve on any of its nine ports")
+        self.url = f"ws://127.0.0.1:{self.port}/ws"
+
+    def stop(self):
+        """Ends Harbex as its system asks it to; answers its exit code."""
+        try:
+            output, _ = self.process.communicate("stop\n", timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            output = ""
+        os.unlink(self.scenario_file.name)
+        for line in output.splitlines():
+            if line.startswith("exit "):
+                return int(line.split()[1])
+        return None
+
+    def connect(self, **options):
+        options.setdefault("max_size", None)
+        options.setdefault("open_timeout", 30)
+        return websockets.connect(self.url, **options)
+
+
+# --- reading the module's messages --------------------------------------------
+
+
+class EventStream:
+    """Rebuilds the device events from the client messages, in order."""
+
+    def __init__(self):
+        self.current = None
+        self.events = []  # (record, [picture bytes...]) of complete events
+        self.selected = []
+        self.problems = []
+
+    def feed(self, text):
+        message = json.loads(text)
+        if message.get("event") == "SelectedView":
+            self.selected.append(message["params"])
+            return
+        if message.get("event") != "SnapManagerEvent":
+            self.problems.append("unexpected message " + text[:100])
+            return
+        fields = message["params"]["params"]
+        if "event" in fields:
+            if self.current is not None:
+                self.problems.append("an event began before the last one was complete")
+            record = json.loads(fields["event"])["params"]["info"]["Events"][0]
+            self.current = {"record": record, "pictures": [], "chunks": [], "covered": 0,
+                            "total": fields.get("totalLength")}
+            if record["Code"] == "CitizenPictureCompare":
+                self.current["wanted"] = len(record["Data"]["ImageInfo"])
+            elif not self.current["total"]:
+                self.finish()
+            return
+        if self.current is None:
+            self.problems.append("data without its event")
+            return
+        if self.current["record"]["Code"] == "CitizenPictureCompare":
+            self.current["pictures"].append(base64.b64decode(fields["buffer"]))
+            if fields["totalLength"] != len(fields["buffer"]) + 1:
+                self.problems.append("a picture's totalLength is not its Base64 length + 1")
+            if len(self.current["pictures"]) == self.current["wanted"]:
+                self.finish()
+            return
+        self.current["chunks"].append(fields["buffer"])
+        self.current["covered"] += fields["bufferLengtn"]
+        if fields["totalLength"] != self.current["total"]:
+            self.problems.append("chunks disagree on totalLength")
+        if self.current["covered"] >= self.current["total"]:
+            self.current["pictures"].append(base64.b64decode("".join(self.current["chunks"])))
+            self.finish()
+
+    def finish(self):
+        self.events.append((self.current["record"], self.current["pictures"]))
+        self.current = None
+
+
+def picture_problems(record, pictures):
+    """What is wrong with an event's rebuilt pictures, checked against the
+    lengths and checksums the device put in the event."""
+    data = record.get("Data", {})
+    infos = data["ImageInfo"] if record["Code"] == "CitizenPictureCompare" else [data]
+    if len(infos) != len(pictures):
+        return [f"{len(pictures)} pictures for {len(infos)}"]
+    problems = []
+    for info, picture in zip(infos, pictures):
+        if len(picture) != info["Length"] or f"{zlib.crc32(picture):08x}" != info["CRC32"]:
+            problems.append("a picture differs from the device's bytes")
+        if picture[:2] != b"BM":
+            problems.append("a picture is no BMP")
+    return problems
+
+
+async def call(ws, request_id, method, params=None, stream=None, timeout=30):
+    """Sends a request; answers its reply (parsed), feeding other messages
+    to `stream`."""
+    request = {"id": request_id, "method": method}
+    if params is not None:
+        request["params"] = params
+    await ws.send(json.dumps(request))
+    return await reply_to(ws, request_id, stream, timeout)
+
+
+async def reply_to(ws, request_id, stream=None, timeout=30):
+    deadline = time.monotonic() + timeout
+    while True:
+        text = await asyncio.wait_for(ws.recv(), max(0.1, deadline - time.monotonic()))
+        message = json.loads(text)
+        if "id" in message and ("result" in message or "error" in message):
+            if message["id"] == request_id:
+                return message
+        elif stream is not None:
+            stream.feed(text)
+
+
+async def read_events(ws, stream, until, timeout):
+    deadline = time.monotonic() + timeout
+    while not until() and time.monotonic() < deadline:
+        try:
+            text = await asyncio.wait_for(ws.recv(), max(0.1, deadline - time.monotonic()))
+        except asyncio.TimeoutError:
+            break
+        stream.feed(text)
+
+
+def rejected_status(error):
+    response = getattr(error, "response", None)
+    if response is not None:
+        return response.status_code
+    return getattr(error, "status_code", None)
+
+
+# --- the cases ----------------------------------------------------------------
+
+
+async def methods_and_devices(service):
+    print("host.methods and host.devices", flush=True)
+    async with service.connect() as ws:
+        reply = await call(ws, 1, "host.methods")
+        names = [m["name"] for m in reply["result"]]
+        check(set(names) >= {"SubscribeEvent", "UnSubscribeEvent", "GetDeviceConfig",
+                             "SetSplitNum", "SetFullscreen", "ExitFullscreen",
+                             "SetSplitRowAndCol", "OpenPath"}, "host.methods lists the module's methods")
+        subscribe = next(m for m in reply["result"] if m["name"] == "SubscribeEvent")
+        check(subscribe["params"] == ["channel", "event"], "SubscribeEvent's parameter names")
+        check(subscribe["template"] == {"channel": 0, "event": ""}, "SubscribeEvent's template")
+        reply = await call(ws, 2, "host.devices")
+        devices = reply["result"]
+        check([d["channels"] for d in devices] == [[0], [1], [2]], "host.devices lists the cameras")
+        check(all({"deviceId", "name", "channels", "events"} <= set(d) for d in devices),
+              "a device has deviceId, name, channels, events")
+
+
+async def events_and_methods(service):
+    print("SubscribeEvent, pictures, GetDeviceConfig, SetSplitNum, UnSubscribeEvent", flush=True)
+    async with service.connect() as ws:
+        stream = EventStream()
+        reply = await call(ws, 10, "SubscribeEvent", {"channel": 0, "event": "All"}, stream)
+        check(reply.get("result") is True, "SubscribeEvent answers true")
+
+        def seen(code):
+            return any(record["Code"] == code for record, _ in stream.events)
+
+        await read_events(ws, stream, lambda: seen("Snapshot") and seen("CitizenPictureCompare"), 30)
+        check(seen("Snapshot"), "a snapshot event arrives")
+        check(seen("CitizenPictureCompare"), "a picture-compare event arrives")
+        for record, pictures in stream.events:
+            for problem in picture_problems(record, pictures):
+                check(False, f"{record['Code']} {record['Index']}: {problem}")
+        check(not stream.problems, "messages arrive complete and in order: " + "; ".join(stream.problems[:3]))
+
+        reply = await call(ws, 11, "GetDeviceConfig", {"deviceID": 1, "name": "Snap"}, stream)
+        check(isinstance(reply.get("result"), str) and json.loads(reply["result"]) == {"Format": "BMP", "Width": 8},
+              "GetDeviceConfig answers the camera's configuration")
+        reply = await call(ws, 12, "GetDeviceConfig", {"deviceID": 1, "name": "Missing"}, stream)
+        check(reply.get("result") == "", "an unknown configuration answers the empty text")
+
+        reply = await call(ws, 13, "host.selectView", {"index": 1}, stream)
+        check(reply.get("result") is True, "the host selects node 1")
+        await read_events(ws, stream, lambda: stream.selected, 10)
+        check([s["nodeIndex"] for s in stream.selected] == [1], "SelectedView names node 1")
+        await ws.send(json.dumps({"id": 14, "method": "SetSplitNum", "params": {"num": 1}}))
+        order = []
+        deadline = time.monotonic() + 30
+        while len(order) < 2 and time.monotonic() < deadline:
+            text = await asyncio.wait_for(ws.recv(), 30)
+            message = json.loads(text)
+            if message.get("id") == 14:
+                order.append("reply")
+                check(message.get("result") is True, "SetSplitNum answers true")
+            elif message.get("event") == "SelectedView":
+                order.append("SelectedView")
+                check(message["params"]["nodeIndex"] == 0 and message["params"]["viewIndex"] == 0,
+                      "SelectedView names node 0")
+            else:
+                stream.feed(text)
+        check(order == ["reply", "SelectedView"], f"SetSplitNum: the reply, then SelectedView ({order})")
+
+        reply = await call(ws, 15, "UnSubscribeEvent", {"channel": 0, "event": "All"}, stream)
+        check(reply.get("result") is True, "UnSubscribeEvent answers true")
+        # What was sent before the reply is still on its way; after a pause
+        # nothing more comes.
+        await read_events(ws, stream, lambda: False, 1.5)
+        try:
+            text = await asyncio.wait_for(ws.recv(), 3)
+            check(False, "no event after UnSubscribeEvent: " + text[:80])
+        except asyncio.TimeoutError:
+            pass
+
+
+async def error_codes(service):
+    print("error codes", flush=True)
+    async with service.connect() as ws:
+        cases = [
+            ("not json", None, -32700),
+            ("[1, 2]", None, -32600),
+            ('{"method": "SetSplitNum"}', None, -32600),
+            ('{"id": "7", "method": "SetSplitNum"}', None, -32600),
+            ('{"id": 7, "method": 5}', 7, -32600),
+            ('{"id": 8, "method": "NoSuchMethod"}', 8, -32601),
+            ('{"id": 9, "method": "host.noSuchMethod"}', 9, -32601),
+            ('{"id": 10, "method": "SetSplitNum", "params": {"num": true}}', 10, -32602),
+            ('{"id": 11, "method": "SubscribeEvent", "params": {"channel": 0}}', 11, -32602),
+            ('{"id": 12, "method": "SetSplitNum", "params": [4]}', 12, -32602),
+        ]
+        for frame, request_id, code in cases:
+            await ws.send(frame)
+            reply = json.loads(await asyncio.wait_for(ws.recv(), 30))
+            check(reply.get("id") == request_id and reply.get("error", {}).get("code") == code
+                  and isinstance(reply["error"].get("message"), str),
+                  f"{frame} answers {code} (got {reply})")
+        reply = await call(ws, 13, "SetFullscreen")
+        check(reply.get("result") is True, "the connection still serves after errors")
+
+
+async def origins(service):
+    print("Origin rules", flush=True)
+    port = service.port
+    for origin, accepted in [(None, True), (f"http://127.0.0.1:{port}", True),
+                             (f"http://localhost:{port}", True), ("https://console.example", True),
+                             ("http://allowed.example:8", True), ("http://evil.example", False),
+                             (f"http://127.0.0.1:{port + 1}", False), ("null", False)]:
+        try:
+            async with service.connect(origin=origin) as ws:
+                reply = await call(ws, 1, "host.devices")
+                check(accepted and "result" in reply, f"origin {origin} refused")
+        except websockets.exceptions.InvalidHandshake as error:
+            check(not accepted and rejected_status(error) == 403,
+                  f"origin {origin}: {error}")
+
+
+async def limits(service):
+    print("limits: 1 MiB frame, 33rd client, HTTP pages", flush=True)
+    async with service.connect() as big, service.connect() as bystander:
+        await big.send(json.dumps({"id": 1, "method": "SetFullscreen", "pad": "x" * (MIB - 100)}))
+        check("result" in json.loads(await asyncio.wait_for(big.recv(), 30)),
+              "a frame just below 1 MiB is served")
+        await big.send("x" * (MIB + 1))
+        try:
+            await asyncio.wait_for(big.recv(), 30)
+            check(False, "a frame above 1 MiB closes the connection")
+        except websockets.exceptions.ConnectionClosed as closed:
+            check(closed.code == 1009, f"a frame above 1 MiB is closed with 1009 ({closed.code})")
+        reply = await call(bystander, 2, "host.devices")
+        check("result" in reply, "the other client is not disturbed")
+
+    clients = []
+    try:
+        for _ in range(32):
+            clients.append(await service.connect().__aenter__())
+        try:
+            async with service.connect():
+                check(False, "a 33rd client is refused")
+        except websockets.exceptions.InvalidHandshake as error:
+            check(rejected_status(error) == 503, f"a 33rd client gets 503 ({error})")
+    finally:
+        for client in clients:
+            await client.close()
+    await asyncio.sleep(0.5)
+    async with service.connect() as ws:
+        check("result" in await call(ws, 3, "host.devices"), "a place frees when a client leaves")
+
+    # A client that vanishes in the middle of a frame disturbs nobody.
+    with socket.create_connection(("127.0.0.1", service.port)) as raw:
+        raw.sendall(b"GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        raw.recv(4096)
+        raw.sendall(bytes([0x81, 0xFE, 0x10, 0x00, 1, 2, 3, 4]) + b"x" * 100)
+    async with service.connect() as ws:
+        check("result" in await call(ws, 4, "host.devices"), "serves after a client vanished mid-frame")
+
+    for path, status in [("/", 200), ("/console.js", 200), ("/console.css", 200), ("/health", 200),
+                         ("/nothing", 404), ("/ws", 404)]:
+        try:
+            with urllib.request.urlopen(f"http://127.0.0.1:{service.port}{path}", timeout=10) as answer:
+                got, body = answer.status, answer.read().decode()
+        except urllib.error.HTTPError as error:
+            got, body = error.code, ""
+        check(got == status, f"GET {path} answers {status} ({got})")
+        if path == "/":
+            check('src="/console.js"' in body, "the page is the console")
+
+
+async def slow_client(service):
+    print("a client that never reads is closed with 1008; the others go on", flush=True)
+    async with service.connect(max_queue=1, read_limit=2 ** 16, ping_interval=None) as slow, \
+            service.connect() as fast:
+        stream = EventStream()
+        # The big camera: 2.3 MiB pictures, several times a second.
+        reply = await call(fast, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"}, stream)
+        check(reply.get("result") is True, "subscribed to the big camera")
+        await read_events(fast, stream, lambda: len(stream.events) >= 40, 120)
+        check(len(stream.events) >= 40, f"the reading client keeps receiving ({len(stream.events)})")
+        indices = [record["Index"] for record, _ in stream.events]
+        check(indices == list(range(indices[0], indices[0] + len(indices))),
+              "the reading client misses no event")
+        await call(fast, 2, "UnSubscribeEvent", {"channel": 2, "event": "Snapshot"}, stream)
+        code = None
+        try:
+            while True:
+                await asyncio.wait_for(slow.recv(), 30)
+        except websockets.exceptions.ConnectionClosed as closed:
+            code = closed.code
+        except asyncio.TimeoutError:
+            pass
+        check(code == 1008, f"the client that did not read was closed with 1008 ({code})")
+
+
+async def stop_with_clients(service):
+    print("StopBrantel with clients connected", flush=True)
+    async with service.connect() as first, service.connect() as second:
+        await call(first, 1, "SubscribeEvent", {"channel": 1, "event": "All"})
+        loop = asyncio.get_running_loop()
+        exit_code = await loop.run_in_executor(None, service.stop)
+        check(exit_code == 0, f"Harbex exits with 0 ({exit_code})")
+        for ws in (first, second):
+            try:
+                while True:
+                    await asyncio.wait_for(ws.recv(), 10)
+            except websockets.exceptions.ConnectionClosed as closed:
+                check(closed.code == 1001 and closed.rcvd is not None,
+                      f"the client got a close frame ({closed.code})")
+            except asyncio.TimeoutError:
+                check(False, "the client was closed")
+
+
+# --- the load run --------------------------------------------------------------
+
+
+class Discard:
+    def feed(self, text):
+        pass
+
+
+def resident_kib(port):
+    """The resident memory of the Harbex serving `port` (Linux only)."""
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")
+            if os.path.basename(command[0]) != b"Harbex":
+                continue
+            first = int(command[1].split(b"://")[1])
+            if not first <= port < first + 9:
+                continue
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+    return None
+
+
+async def load_run(service, seconds):
+    print(f"load: 8 clients, 2 cameras at their highest rate, {seconds} s", flush=True)
+    streams = [EventStream() for _ in range(8)]
+    closed_codes = [None] * 8
+    received = [0] * 8
+    peak = [0]
+
+    async def client(index, ws):
+        try:
+            while True:
+                text = await ws.recv()
+                received[index] += len(text)
+                streams[index].feed(text)
+        except websockets.exceptions.ConnectionClosed as closed:
+            closed_codes[index] = closed.code
+
+    async def watch_memory():
+        while True:
+            kib = resident_kib(service.port)
+            if kib:
+                peak[0] = max(peak[0], kib)
+            await asyncio.sleep(0.5)
+
+    clients = [await service.connect().__aenter__() for _ in range(8)]
+    readers = [asyncio.create_task(client(i, ws)) for i, ws in enumerate(clients)]
+    watcher = asyncio.create_task(watch_memory())
+    async with service.connect() as control:
+        started = time.monotonic()
+        for channel in (0, 1):
+            reply = await call(control, channel, "SubscribeEvent", {"channel": channel, "event": "All"})
+            check(reply.get("result") is True, f"subscribed channel {channel}")
+        # The control client receives the events too: it reads and drops them.
+        await read_events(control, Discard(), lambda: False, seconds)
+        for channel in (0, 1):
+            await call(control, 10 + channel, "UnSubscribeEvent", {"channel": channel, "event": "All"},
+                       Discard())
+        elapsed = time.monotonic() - started
+    await asyncio.sleep(3)
+    watcher.cancel()
+    for ws in clients:
+        await ws.close()
+    await asyncio.gather(*readers, return_exceptions=True)
+
+    kept_up = 0
+    for index, stream in enumerate(streams):
+        if closed_codes[index] == 1008:
+            print(f"  client {index}: fell behind and was closed with 1008")
+            continue
+        kept_up += 1
+        by_channel = {}
+        for record, pictures in stream.events:
+            by_channel.setdefault((record["Channel"], record["Code"]), []).append(record["Index"])
+            for problem in picture_problems(record, pictures):
+                check(False, f"client {index}: {problem}")
+        for key, indices in by_channel.items():
+            check(indices == sorted(indices) and len(set(indices)) == len(indices),
+                  f"client {index}: {key} in order without repeats")
+        # Each attachment numbers its events; a gap is a lost event.
+        all_indices = {}
+        for record, _ in stream.events:
+            all_indices.setdefault(record["Channel"], []).append(record["Index"])
+        for channel, indices in all_indices.items():
+            check(indices == list(range(indices[0], indices[0] + len(indices))),
+                  f"client {index}: channel {channel} lost no event")
+        check(not stream.problems, f"client {index}: " + "; ".join(stream.problems[:3]))
+        print(f"  client {index}: {len(stream.events)} events, {received[index] / MIB:.1f} MiB, "
+              f"{received[index] / MIB / elapsed:.1f} MiB/s")
+    check(kept_up >= 1, "at least one client kept up")
+    if peak[0]:
+        print(f"  Harbex peak resident memory: {peak[0] / 1024:.1f} MiB")
+        check(peak[0] < 8 * 64 * 1024 + 256 * 1024, "the service's memory stays bounded")
+
+
+# --- main -----------------------------------------------------------------------
+
+
+def scenario(big_camera):
+    cameras = [
+        {"deviceId": 1, "name": "Camera 1", "channels": [0], "pictureWidth": 160, "pictureHeight": 120,
+         "events": [{"code": "Snapshot", "intervalMs": 200}, {"code": "CitizenPictureCompare", "intervalMs": 700}],
+         "configs": {"Snap": {"Format": "BMP", "Width": 8}}},
+        {"deviceId": 2, "name": "Camera 2", "channels": [1], "pictureWidth": 160, "pictureHeight": 120,
+         "events": [{"code": "Snapshot", "intervalMs": 200}, {"code": "CitizenPictureCompare", "intervalMs": 700}]},
+    ]
+    if big_camera:
+        cameras.append({"deviceId": 3, "name": "Big", "channels": [2], "pictureWidth": 1024,
+                        "pictureHeight": 768, "events": [{"code": "Snapshot", "intervalMs": 150}]})
+    return {"nodeCount": 4, "cameras": cameras}
+
+
+def load_scenario():
+    return {"nodeCount": 4, "cameras": [
+        {"deviceId": d, "name": f"Camera {d}", "channels": [d - 1], "pictureWidth": 160, "pictureHeight": 120,
+         "events": [{"code": "Snapshot", "intervalMs": 50}, {"code": "CitizenPictureCompare", "intervalMs": 500}]}
+        for d in (1, 2)]}
+
+
+async def run(arguments):
+    if arguments.load:
+        service = Service(arguments.runner, load_scenario())
+        try:
+            await load_run(service, arguments.load)
+        finally:
+            check(service.stop() == 0, "Harbex exits with 0 after the load run")
+        return
+    service = Service(arguments.runner, scenario(big_camera=True))
+    try:
+        for case in (methods_and_devices, events_and_methods, error_codes, origins, limits, slow_client):
+            await case(service)
+        await stop_with_clients(service)
+    finally:
+        if service.process.poll() is None:
+            service.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--load", type=int, default=0)
+    parser.add_argument("runner", nargs="+")
+    arguments = parser.parse_args()
+    asyncio.run(run(arguments))
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()
