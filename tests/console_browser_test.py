@@ -7,7 +7,9 @@ A user's session: open the page, wait for the connection, split the display
 into four, call "SetSplitRowAndCol" from its form (request and reply shown),
 click node 2 (the frame moves, "SelectedView" is listed),
 double-click it (it fills the display), restore it, subscribe to a camera
-(a picture is drawn), unsubscribe. Writes a screenshot of the page.
+(a picture is drawn), unsubscribe; stop the service and start it again on
+the same port (the page connects again by itself). Writes a screenshot of
+the page.
 
 Fails when chromium cannot run; it never skips.
 
@@ -69,32 +71,49 @@ def health(port):
         return None
 
 
-def start_service(bin_dir):
-    base = free_base_port()
-    harbex = subprocess.Popen([os.path.join(bin_dir, "Harbex"), f"harbex://{base}"])
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        if harbex.poll() is not None:
-            raise Failure(f"Harbex ended with status {harbex.returncode}")
-        for port in range(base, base + 9):
-            if health(port):
-                return harbex, port
-        time.sleep(0.1)
-    harbex.kill()
-    raise Failure("the service did not answer /health")
+class Service:
+    """Harbex as scripts/run starts it, on a port of its choosing."""
 
+    def __init__(self, bin_dir):
+        self.program = os.path.join(bin_dir, "Harbex")
+        self.process = None
+        self.port = None
 
-def stop_service(harbex):
-    if harbex.poll() is None:
-        harbex.send_signal(signal.SIGINT)
+    def start(self, base=None):
+        """Starts Harbex at `base` (a free range when None) and waits for the
+        port it serves on."""
+        base = base or free_base_port()
+        self.process = subprocess.Popen([self.program, f"harbex://{base}"])
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"Harbex ended with status {self.process.returncode}")
+            for port in range(base, base + 9):
+                if health(port):
+                    self.port = port
+                    return port
+            time.sleep(0.1)
+        raise Failure("the service did not answer /health")
+
+    def stop(self):
+        """Ctrl-C, as a user stops scripts/run: Harbex ends with status 0."""
+        process, self.process = self.process, None
+        if not process or process.poll() is not None:
+            return
+        process.send_signal(signal.SIGINT)
         try:
-            harbex.wait(timeout=TIMEOUT)
+            process.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
-            harbex.kill()
-            harbex.wait()
+            process.kill()
+            process.wait()
             raise Failure("Harbex did not stop on SIGINT")
-    if harbex.returncode != 0:
-        raise Failure(f"Harbex stopped with status {harbex.returncode}")
+        if process.returncode != 0:
+            raise Failure(f"Harbex stopped with status {process.returncode}")
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def start_browser(profile):
@@ -212,7 +231,7 @@ def listed_messages(event):
             f".filter((v) => v && v.event === {json.dumps(event)})")
 
 
-async def session(devtools_port, service_port, screenshot):
+async def session(devtools_port, service, screenshot):
     with urllib.request.urlopen(f"http://127.0.0.1:{devtools_port}/json/list", timeout=5) as reply:
         targets = [t for t in json.loads(reply.read().decode()) if t["type"] == "page"]
     if not targets:
@@ -220,7 +239,7 @@ async def session(devtools_port, service_port, screenshot):
     async with websockets.connect(targets[0]["webSocketDebuggerUrl"], max_size=None) as socket_:
         page = Page(socket_)
         try:
-            return await steps(page, service_port, screenshot)
+            return await steps(page, service, screenshot)
         except Failure as failure:
             # What the page listed tells most about what went wrong.
             listed = await page.evaluate(
@@ -231,13 +250,13 @@ async def session(devtools_port, service_port, screenshot):
             page.reader.cancel()
 
 
-async def steps(page, service_port, screenshot):
+async def steps(page, service, screenshot):
     if True:
         await page.send("Page.enable")
         await page.send("Runtime.enable")
         await page.send("Emulation.setDeviceMetricsOverride", width=1440, height=1000,
                         deviceScaleFactor=1, mobile=False)
-        await page.send("Page.navigate", url=f"http://127.0.0.1:{service_port}/")
+        await page.send("Page.navigate", url=f"http://127.0.0.1:{service.port}/")
         await asyncio.wait_for(page.loaded.wait(), TIMEOUT)
 
         await page.wait_for("document.querySelector('#connection').dataset.state === 'connected'",
@@ -304,6 +323,19 @@ async def steps(page, service_port, screenshot):
             ".filter((v) => v && 'error' in v)")
         if replies:
             raise Failure(f"the service answered errors: {replies}")
+
+        # The service goes and comes back on the same port: the page shows
+        # it and connects again by itself.
+        port = service.port
+        await asyncio.to_thread(service.stop)
+        await page.wait_for("document.querySelector('#connection').dataset.state === 'disconnected'",
+                            "the page to see the service gone")
+        if await asyncio.to_thread(service.start, port) != port:
+            raise Failure(f"the service came back on port {service.port}, not {port}")
+        await page.wait_for("document.querySelector('#connection').dataset.state === 'connected'",
+                            "the page to connect again")
+        await page.wait_for(f"{nodes_drawn()} > 0", "the display drawn again")
+
         if page.errors:
             raise Failure(f"the page reported errors: {page.errors}")
         return width
@@ -316,14 +348,15 @@ def main():
     args = parser.parse_args()
 
     profile = tempfile.mkdtemp(prefix="console-browser-")
-    harbex = browser = None
+    service = Service(args.bin_dir)
+    browser = None
     try:
-        harbex, service_port = start_service(args.bin_dir)
+        service.start()
         browser, devtools_port = start_browser(profile)
-        width = asyncio.run(session(devtools_port, service_port, args.screenshot))
-        print(f"console: four nodes, node 2 selected and enlarged, a picture {width} pixels wide;"
-              f" screenshot in {args.screenshot}")
-        stop_service(harbex)
+        width = asyncio.run(session(devtools_port, service, args.screenshot))
+        print(f"console: four nodes, node 2 selected and enlarged, a picture {width} pixels wide,"
+              f" reconnected after a restart; screenshot in {args.screenshot}")
+        service.stop()
         return 0
     except Failure as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
@@ -335,8 +368,7 @@ def main():
                 browser.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 browser.kill()
-        if harbex and harbex.poll() is None:
-            harbex.kill()
+        service.kill()
         shutil.rmtree(profile, ignore_errors=True)
 
 
