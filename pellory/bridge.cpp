@@ -34,8 +34,7 @@ thread_local std::vector<std::string>* heldMessages = nullptr;
 }  // namespace
 
 Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
-    : mainThread(thread),
-      module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
+    : mainThread(thread), module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
       cameras(host, std::move(scenario)) {
     host.keepCallLog = false;
     host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };

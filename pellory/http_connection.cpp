@@ -40,10 +40,9 @@ void HttpConnection::readNext() {
     parser->header_limit(static_cast<std::uint32_t>(kMaxHttpHeaderBytes));
     parser->body_limit(kMaxHttpBodyBytes);
     stream.expires_after(kHttpTimeout);
-    http::async_read(stream, buffer, *parser,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                         self->onRead(error);
-                     });
+    http::async_read(
+        stream, buffer, *parser,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
 }
 
 void HttpConnection::onRead(beast::error_code error) {
