@@ -84,8 +84,9 @@ void ClientSession::send(std::shared_ptr<const std::string> text) {
 }
 
 void ClientSession::close(websocket::close_code code, const char* reason) {
-    net::post(socket.get_executor(),
-              [self = shared_from_this(), code, reason] { self->closeNow(code, reason, kCloseTimeout); });
+    net::post(socket.get_executor(), [self = shared_from_this(), code, reason] {
+        self->closeNow(code, reason, kCloseTimeout);
+    });
 }
 
 void ClientSession::callAnswered() {

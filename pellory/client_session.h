@@ -52,8 +52,8 @@ private:
     boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
     boost::beast::flat_buffer incoming;
     boost::asio::steady_timer closeTimer;
-    bool ended = false;         // I/O thread only
-    bool readWaiting = false;   // I/O thread only: reading paused for pending calls
+    bool ended = false;        // I/O thread only
+    bool readWaiting = false;  // I/O thread only: reading paused for pending calls
 
     std::mutex mutex;  // guards everything below
     std::deque<std::shared_ptr<const std::string>> outgoing;

@@ -76,7 +76,8 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         }
         Bridge* bridge = state.bridge.get();
         WebSocketService::Handlers handlers;
-        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client, std::string frame) {
+        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client,
+                                    std::string frame) {
             bridge->handleFrame(client, std::move(frame));
         };
         handlers.homePage = [bridge] { return bridge->homePage(); };

@@ -7,18 +7,28 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 }  // namespace
 
-std::string renderHomePage(const Json::Value& methods, const std::vector<std::string>& hostMethods) {
+std::string renderHomePage(const Json::Value& methods,
+                           const std::vector<std::string>& hostMethods) {
     std::string page =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Pellory</title></head>\n"
         "<body>\n<h1>Pellory</h1>\n"

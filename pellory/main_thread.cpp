@@ -33,7 +33,8 @@ MainThread::~MainThread() { finish(); }
 void MainThread::post(Foundation::ITask* task) {
     if (!task) return;
     if (launcherQueue) {
-        if (!Platform::postThreadMessage(target, kTaskMessage, reinterpret_cast<std::intptr_t>(task))) {
+        if (!Platform::postThreadMessage(target, kTaskMessage,
+                                         reinterpret_cast<std::intptr_t>(task))) {
             task->release();
         }
         return;

@@ -11,7 +11,7 @@ TEST(OriginPolicyTest, AcceptsLocalProgramsOwnOriginsAndListedOnes) {
         bool accepted;
     };
     const Case cases[] = {
-        {std::nullopt, true},                       // a local program sends none
+        {std::nullopt, true},  // a local program sends none
         {std::string("http://127.0.0.1:23490"), true},
         {std::string("http://localhost:23490"), true},
         {std::string("https://console.example"), true},

@@ -13,9 +13,9 @@ void locator() {}
 
 std::string libraryFolder() {
     HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&locator), &self);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&locator), &self);
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
     const std::string file(path, length);
@@ -36,7 +36,8 @@ std::optional<std::string> environmentVariable(const char* name) {
 
 void prepareListener(boost::asio::ip::tcp::acceptor& acceptor) {
     // SO_EXCLUSIVEADDRUSE: no other socket may bind the port while we hold it.
-    using ExclusiveAddressUse = boost::asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+    using ExclusiveAddressUse =
+        boost::asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
     acceptor.set_option(ExclusiveAddressUse(true));
 }
 

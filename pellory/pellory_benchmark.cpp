@@ -96,8 +96,8 @@ Result runBridge(int events, std::vector<std::string>* captured) {
     host.raiseSignal("ImplComLoaded");
     host.callMethod("SubscribeEvent", 1, R"({"params":{"channel":0,"event":"All"}})", nullptr);
 
-    auto service = Pellory::WebSocketService::listen("127.0.0.1", 0 + 23880,
-                                                     Pellory::OriginPolicy(23880, ""));
+    auto service =
+        Pellory::WebSocketService::listen("127.0.0.1", 0 + 23880, Pellory::OriginPolicy(23880, ""));
     if (!service) {
         std::fprintf(stderr, "port 23880 is taken\n");
         std::exit(1);
@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> frames;
     const Result bridge = runBridge(events, &frames);
     const Result bare = runBare(events, frames);
-    std::printf("%d events of 1 MiB pictures, %zu messages each, one client on loopback\n",
-                events, frames.size());
+    std::printf("%d events of 1 MiB pictures, %zu messages each, one client on loopback\n", events,
+                frames.size());
     print("bridge (module + service)", bridge);
     print("bare Beast send", bare);
     std::printf("bridge time / bare time: %.2f\n", bridge.seconds / bare.seconds);

@@ -34,8 +34,9 @@ SimulatedHost::Scenario loadScenario(const std::string& libraryFolder, std::stri
     } else if (auto scenario = SimulatedHost::Scenario::parse(text, &reason)) {
         return *scenario;
     }
-    if (warning) *warning = "scenario " + path + " " + (reason.empty() ? "is unusable" : reason) +
-                            "; playing the embedded default";
+    if (warning)
+        *warning = "scenario " + path + " " + (reason.empty() ? "is unusable" : reason) +
+                   "; playing the embedded default";
     return SimulatedHost::Scenario::embeddedDefault();
 }
 

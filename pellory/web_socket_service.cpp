@@ -17,7 +17,7 @@ WebSocketService::WebSocketService(int port, OriginPolicy origins)
     : listenPort(port), originPolicy(std::move(origins)) {}
 
 std::unique_ptr<WebSocketService> WebSocketService::listen(const char* address, int port,
-                                                          OriginPolicy origins) {
+                                                           OriginPolicy origins) {
     if (!address || port < 1 || port > 65535) return nullptr;
     boost::system::error_code error;
     const net::ip::address_v4 where = net::ip::make_address_v4(address, error);
@@ -65,8 +65,7 @@ bool WebSocketService::run(Handlers handlers) {
 WebSocketService::~WebSocketService() { stop(); }
 
 void WebSocketService::acceptNext() {
-    acceptor.async_accept(io, [this](boost::system::error_code error,
-                                                       tcp::socket socket) {
+    acceptor.async_accept(io, [this](boost::system::error_code error, tcp::socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         if (!error) {
             auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));

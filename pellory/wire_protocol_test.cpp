@@ -15,7 +15,8 @@ Json::Value parsed(const std::string& text) {
 TEST(WireProtocolTest, ReadsARequest) {
     Pellory::Request request;
     std::string error;
-    ASSERT_TRUE(readRequest(R"({"id":7,"method":"SetSplitNum","params":{"num":4}})", request, error));
+    ASSERT_TRUE(
+        readRequest(R"({"id":7,"method":"SetSplitNum","params":{"num":4}})", request, error));
     EXPECT_EQ(request.id, 7);
     EXPECT_EQ(request.method, "SetSplitNum");
     EXPECT_EQ(request.paramCount, 1);

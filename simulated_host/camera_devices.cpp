@@ -75,16 +75,15 @@ std::string timeText(unsigned sequence) {
     // A plausible, steadily rising time of day; the cameras keep no clock.
     const unsigned seconds = sequence % 86400;
     char text[32];
-    std::snprintf(text, sizeof text, "2026-01-01 %02u:%02u:%02u", seconds / 3600,
-                  seconds / 60 % 60, seconds % 60);
+    std::snprintf(text, sizeof text, "2026-01-01 %02u:%02u:%02u", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
     return text;
 }
 
 }  // namespace
 
 CameraDevices::CameraDevices(HostFramework& framework, Scenario scenario)
-    : slots(framework.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>()),
-      host(framework),
+    : slots(framework.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>()), host(framework),
       setup(std::move(scenario)) {
     slots.sendRequest = MakeDelegate<&CameraDevices::sendRequest>(this);
     slots.sendAttachRequest = MakeDelegate<&CameraDevices::sendAttachRequest>(this);
@@ -130,9 +129,9 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
         if (!camera) return false;  // no such device: the request goes nowhere
         const Json::Value& name =
             Foundation::MemberOf(Foundation::MemberOf(request, "params"), "name");
-        const Json::Value& config =
-            name.isString() ? Foundation::MemberOf(camera->configs, name.asCString())
-                            : Json::Value::nullSingleton();
+        const Json::Value& config = name.isString()
+                                        ? Foundation::MemberOf(camera->configs, name.asCString())
+                                        : Json::Value::nullSingleton();
         reply["result"] = !config.isNull();
         reply["params"] = config;
         return writeReply(compact(reply), buffer, capacity);
@@ -156,8 +155,8 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
     const Camera* camera = nullptr;
     for (const Camera& candidate : setup.cameras) {
         const bool addressed = deviceId == 0 || candidate.deviceId == deviceId;
-        if (addressed && std::count(candidate.channels.begin(), candidate.channels.end(),
-                                    filter.channel)) {
+        if (addressed &&
+            std::count(candidate.channels.begin(), candidate.channels.end(), filter.channel)) {
             camera = &candidate;
         }
     }
@@ -229,8 +228,8 @@ void CameraDevices::deliverEvents(Attachment& attachment) {
     for (const CameraEvent& event : camera.events) {
         if (attachment.eventFilter == "All" || attachment.eventFilter == event.code) {
             // The first of each kind comes soon after the attach.
-            schedules.push_back({&event, start + std::chrono::milliseconds(
-                                                      std::min(event.intervalMs, 500))});
+            schedules.push_back(
+                {&event, start + std::chrono::milliseconds(std::min(event.intervalMs, 500))});
         }
     }
     unsigned sequence = 0;
@@ -258,10 +257,10 @@ void CameraDevices::deliverEvents(Attachment& attachment) {
         record["Time"] = timeText(sequence);
         std::vector<unsigned char> data;
         if (next->event->code == "CitizenPictureCompare") {
-            const auto first = makeBmpPicture(camera.pictureWidth, camera.pictureHeight, seed, sequence);
-            const auto second =
-                makeBmpPicture(camera.pictureWidth / 2 + 1, camera.pictureHeight / 2 + 1, seed + 7,
-                               sequence * 3);
+            const auto first =
+                makeBmpPicture(camera.pictureWidth, camera.pictureHeight, seed, sequence);
+            const auto second = makeBmpPicture(
+                camera.pictureWidth / 2 + 1, camera.pictureHeight / 2 + 1, seed + 7, sequence * 3);
             data = first;
             data.insert(data.end(), second.begin(), second.end());
             Json::Value images(Json::arrayValue);

@@ -58,8 +58,8 @@ TEST(CameraDevicesTest, AnswersInstanceAndConfigRequests) {
     HostFramework host;
     CameraDevices cameras(host, fastScenario());
     char reply[1024] = {};
-    ASSERT_TRUE(cameras.slots.sendRequest(0, R"({"method":"snapManager.factory.instance","params":0})",
-                                          reply, 1023, 20000));
+    ASSERT_TRUE(cameras.slots.sendRequest(
+        0, R"({"method":"snapManager.factory.instance","params":0})", reply, 1023, 20000));
     Json::Value parsed;
     ASSERT_TRUE(Foundation::ParseJson(reply, parsed));
     EXPECT_GE(parsed["result"].asUInt(), 1u);
@@ -146,11 +146,12 @@ TEST(CameraDevicesTest, RefusesAttachmentsBeyondTheLimitOfAChannel) {
 }
 
 TEST(ScenarioTest, RefusesWhatIsNoScenario) {
-    for (const char* text : {"[]", "{", R"({"nodeCount":"4"})", R"({"cameras":{}})",
-                             R"({"cameras":[{"deviceId":0,"channels":[0]}]})",
-                             R"({"cameras":[{"deviceId":1,"channels":[]}]})",
-                             R"({"cameras":[{"deviceId":1,"channels":[0]},{"deviceId":2,"channels":[0]}]})",
-                             R"({"cameras":[{"deviceId":1,"channels":[0],"pictureWidth":100000}]})"}) {
+    for (const char* text :
+         {"[]", "{", R"({"nodeCount":"4"})", R"({"cameras":{}})",
+          R"({"cameras":[{"deviceId":0,"channels":[0]}]})",
+          R"({"cameras":[{"deviceId":1,"channels":[]}]})",
+          R"({"cameras":[{"deviceId":1,"channels":[0]},{"deviceId":2,"channels":[0]}]})",
+          R"({"cameras":[{"deviceId":1,"channels":[0],"pictureWidth":100000}]})"}) {
         std::string error;
         EXPECT_FALSE(Scenario::parse(text, &error).has_value()) << text;
         EXPECT_FALSE(error.empty()) << text;

@@ -80,7 +80,8 @@ bool readCamera(const Json::Value& entry, Camera& camera, std::string* error) {
         if (!event.isObject() || !readText(event, "code", made.code, error) || made.code.empty()) {
             return fail(error, "an event needs a \"code\" text");
         }
-        if (!readInt(event, "intervalMs", 0, 24 * 3600 * 1000, made.intervalMs, error)) return false;
+        if (!readInt(event, "intervalMs", 0, 24 * 3600 * 1000, made.intervalMs, error))
+            return false;
         made.intervalMs = std::max(made.intervalMs, Scenario::kMinIntervalMs);
         camera.events.push_back(made);
     }
@@ -90,7 +91,8 @@ bool readCamera(const Json::Value& entry, Camera& camera, std::string* error) {
         return false;
     }
     const Json::Value& configs = Foundation::MemberOf(entry, "configs");
-    if (!configs.isNull() && !configs.isObject()) return fail(error, "\"configs\" must be an object");
+    if (!configs.isNull() && !configs.isObject())
+        return fail(error, "\"configs\" must be an object");
     if (configs.isObject()) camera.configs = configs;
     return true;
 }
