@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
@@ -107,16 +108,20 @@ TEST(Base64PathsTest, ReportsThePathsItRunsAndThoseThisProcessorLacks) {
         std::string& list = Tamsel::Base64PathAvailable(path) ? ran : lacking;
         list += std::string(list.empty() ? "" : " ") + Tamsel::Base64PathName(path);
     }
-    std::printf("[ Base64   ] paths tested: %s; selected: %s\n", ran.c_str(),
+    std::printf("[   NOTE   ] Base64 paths tested: %s; selected: %s\n", ran.c_str(),
                 Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
     if (!lacking.empty()) {
-        std::printf("[ Base64   ] NOT TESTED, the processor or the build lacks them: %s\n",
+        std::printf("[   NOTE   ] Base64 paths NOT TESTED, the processor or the build lacks them: %s\n",
                     lacking.c_str());
     }
     RecordProperty("base64_paths_tested", ran);
     RecordProperty("base64_paths_not_tested", lacking);
 
     EXPECT_TRUE(Tamsel::Base64PathAvailable(Base64Path::kScalar));
+    // Set where the processor is known, as for the runs on emulated ones.
+    if (const char* expected = std::getenv("TAMSEL_EXPECTED_BASE64_PATH")) {
+        EXPECT_STREQ(Tamsel::Base64PathName(Tamsel::Base64SelectedPath()), expected);
+    }
     EXPECT_EQ(Tamsel::Base64SelectedPath(), AvailablePaths().back())
         << "Base64Encode must use the fastest path the processor has";
 }
