@@ -62,9 +62,7 @@ char* EncodeScalar(const unsigned char* in, std::size_t left, char* out) {
 
 using BlockEncoder = std::size_t (*)(const unsigned char* input, std::size_t length, char* output);
 
-std::size_t NoBlocks(const unsigned char*, std::size_t, char*) {
-    return 0;
-}
+std::size_t NoBlocks(const unsigned char*, std::size_t, char*) { return 0; }
 
 bool ProcessorHas(Base64Path path) {
 #if defined(TAMSEL_BASE64_VECTOR_PATHS)
@@ -73,13 +71,13 @@ bool ProcessorHas(Base64Path path) {
     // module's own static initialisation runs before the runtime's.
     __builtin_cpu_init();
     switch (path) {
-        case Base64Path::kScalar:
-            return true;
-        case Base64Path::kAvx2:
-            return __builtin_cpu_supports("avx2");
-        case Base64Path::kAvx512Vbmi:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi");
+    case Base64Path::kScalar:
+        return true;
+    case Base64Path::kAvx2:
+        return __builtin_cpu_supports("avx2");
+    case Base64Path::kAvx512Vbmi:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
     }
     return false;
 #else
@@ -91,12 +89,12 @@ BlockEncoder BlockEncoderOf(Base64Path path) {
 #if defined(TAMSEL_BASE64_VECTOR_PATHS)
     if (ProcessorHas(path)) {
         switch (path) {
-            case Base64Path::kScalar:
-                return NoBlocks;
-            case Base64Path::kAvx2:
-                return Base64Blocks::EncodeAvx2;
-            case Base64Path::kAvx512Vbmi:
-                return Base64Blocks::EncodeAvx512Vbmi;
+        case Base64Path::kScalar:
+            return NoBlocks;
+        case Base64Path::kAvx2:
+            return Base64Blocks::EncodeAvx2;
+        case Base64Path::kAvx512Vbmi:
+            return Base64Blocks::EncodeAvx512Vbmi;
         }
     }
 #else
@@ -135,19 +133,17 @@ int Encode(BlockEncoder blocks, const unsigned char* input, char* output, int le
 
 const char* Base64PathName(Base64Path path) {
     switch (path) {
-        case Base64Path::kScalar:
-            return "scalar";
-        case Base64Path::kAvx2:
-            return "avx2";
-        case Base64Path::kAvx512Vbmi:
-            return "avx512vbmi";
+    case Base64Path::kScalar:
+        return "scalar";
+    case Base64Path::kAvx2:
+        return "avx2";
+    case Base64Path::kAvx512Vbmi:
+        return "avx512vbmi";
     }
     return "";
 }
 
-bool Base64PathAvailable(Base64Path path) {
-    return ProcessorHas(path);
-}
+bool Base64PathAvailable(Base64Path path) { return ProcessorHas(path); }
 
 Base64Path Base64SelectedPath() {
     static const Base64Path selected = SelectPath();

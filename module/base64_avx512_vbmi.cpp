@@ -66,7 +66,8 @@ std::size_t EncodeAvx512Vbmi(const unsigned char* input, std::size_t length, cha
     std::size_t done = 0;
     // Whole registers while 64 bytes remain to be read.
     for (; length - done >= 64; done += kStepInput, output += kStepOutput) {
-        _mm512_storeu_si512(output, Characters(_mm512_loadu_si512(input + done), spreading, alphabet));
+        _mm512_storeu_si512(output,
+                            Characters(_mm512_loadu_si512(input + done), spreading, alphabet));
     }
     // The groups that remain, fewer than 22: masked loads and stores touch
     // only the bytes they cover.

@@ -50,8 +50,8 @@ std::vector<Base64Path> AvailablePaths() {
 /// alignment modulo 64.
 struct AlignedBlock {
     explicit AlignedBlock(std::size_t size)
-        : bytes(static_cast<unsigned char*>(::operator new(size, std::align_val_t{64}))) {}
-    ~AlignedBlock() { ::operator delete(bytes, std::align_val_t{64}); }
+        : bytes(static_cast<unsigned char*>(::operator new (size, std::align_val_t{64}))) {}
+    ~AlignedBlock() { ::operator delete (bytes, std::align_val_t{64}); }
     AlignedBlock(const AlignedBlock&) = delete;
     AlignedBlock& operator=(const AlignedBlock&) = delete;
     unsigned char* bytes;
@@ -74,8 +74,8 @@ std::string EncodeAt(Base64Path path, const unsigned char* bytes, std::size_t le
     std::memset(output.bytes, kGuardByte, outputOffset + size + kGuard);
     char* text = reinterpret_cast<char*>(output.bytes + outputOffset);
 
-    const int result = Tamsel::Base64EncodeWith(path, input.bytes + inputOffset, text,
-                                                static_cast<int>(length));
+    const int result =
+        Tamsel::Base64EncodeWith(path, input.bytes + inputOffset, text, static_cast<int>(length));
 
     EXPECT_EQ(result, static_cast<int>(size));
     for (std::size_t i = 0; i < outputOffset; ++i) {
@@ -111,8 +111,9 @@ TEST(Base64PathsTest, ReportsThePathsItRunsAndThoseThisProcessorLacks) {
     std::printf("[   NOTE   ] Base64 paths tested: %s; selected: %s\n", ran.c_str(),
                 Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
     if (!lacking.empty()) {
-        std::printf("[   NOTE   ] Base64 paths NOT TESTED, the processor or the build lacks them: %s\n",
-                    lacking.c_str());
+        std::printf(
+            "[   NOTE   ] Base64 paths NOT TESTED, the processor or the build lacks them: %s\n",
+            lacking.c_str());
     }
     RecordProperty("base64_paths_tested", ran);
     RecordProperty("base64_paths_not_tested", lacking);
@@ -145,8 +146,8 @@ TEST(Base64PathsTest, EveryLengthUpTo1000AtEveryAlignmentGivesTheReferenceText) 
 TEST(Base64PathsTest, LengthsAroundTheBlockSizesAtEveryPairOfAlignments) {
     // The vector paths take 24 bytes (reading 28) and 48 bytes (reading 64)
     // per step; the lengths around one and two steps and their ends.
-    const std::size_t lengths[] = {0,  1,  2,  3,  4,  21, 23, 24, 25, 26, 27, 28,  29,  30,  31,
-                                   32, 45, 47, 48, 49, 50, 51, 52, 53, 54, 63, 64,  65,  66,  67,
+    const std::size_t lengths[] = {0,  1,  2,  3,  4,  21, 23,  24,  25,  26,  27,  28,  29, 30, 31,
+                                   32, 45, 47, 48, 49, 50, 51,  52,  53,  54,  63,  64,  65, 66, 67,
                                    68, 93, 95, 96, 97, 99, 111, 112, 113, 114, 115, 116, 160};
     const std::vector<unsigned char> bytes = RandomBytes(160, 160);
     for (const Base64Path path : AvailablePaths()) {
@@ -170,11 +171,12 @@ TEST(Base64PathsTest, LargeRandomBuffersGiveTheReferenceText) {
         std::size_t outputOffset;
     };
     const Case cases[] = {
-        {37500, 0, 0},           {37500, 5, 33},           {(1 << 20) - 1, 1, 2},
-        {(2 << 20) + 1, 63, 17}, {(3 << 20) + 2, 31, 61},  {4 << 20, 0, 0},
+        {37500, 0, 0},           {37500, 5, 33},          {(1 << 20) - 1, 1, 2},
+        {(2 << 20) + 1, 63, 17}, {(3 << 20) + 2, 31, 61}, {4 << 20, 0, 0},
     };
     for (const Case& c : cases) {
-        const std::vector<unsigned char> bytes = RandomBytes(c.length, static_cast<unsigned>(c.length));
+        const std::vector<unsigned char> bytes =
+            RandomBytes(c.length, static_cast<unsigned>(c.length));
         const std::string expected = ReferenceText(bytes.data(), c.length);
         for (const Base64Path path : AvailablePaths()) {
             EXPECT_EQ(EncodeAt(path, bytes.data(), c.length, c.inputOffset, c.outputOffset),
