@@ -102,24 +102,27 @@ std::vector<unsigned char> RandomBytes(std::size_t length, unsigned seed) {
 }
 
 TEST(Base64PathsTest, ReportsThePathsItRunsAndThoseThisProcessorLacks) {
+    // The runs on emulated processors name the processor and the path it
+    // must select.
+    const char* emulated = std::getenv("TAMSEL_EMULATED_PROCESSOR");
+    const std::string processor =
+        emulated != nullptr ? std::string("the emulated ") + emulated : "this processor";
     std::string ran;
     std::string lacking;
     for (const Base64Path path : Tamsel::kBase64Paths) {
         std::string& list = Tamsel::Base64PathAvailable(path) ? ran : lacking;
         list += std::string(list.empty() ? "" : " ") + Tamsel::Base64PathName(path);
     }
-    std::printf("[   NOTE   ] Base64 paths tested: %s; selected: %s\n", ran.c_str(),
-                Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
+    std::printf("[   NOTE   ] Base64 paths tested on %s: %s; selected: %s\n", processor.c_str(),
+                ran.c_str(), Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
     if (!lacking.empty()) {
-        std::printf(
-            "[   NOTE   ] Base64 paths NOT TESTED, the processor or the build lacks them: %s\n",
-            lacking.c_str());
+        std::printf("[   NOTE   ] Base64 paths NOT TESTED, %s or the build lacks them: %s\n",
+                    processor.c_str(), lacking.c_str());
     }
     RecordProperty("base64_paths_tested", ran);
     RecordProperty("base64_paths_not_tested", lacking);
 
     EXPECT_TRUE(Tamsel::Base64PathAvailable(Base64Path::kScalar));
-    // Set where the processor is known, as for the runs on emulated ones.
     if (const char* expected = std::getenv("TAMSEL_EXPECTED_BASE64_PATH")) {
         EXPECT_STREQ(Tamsel::Base64PathName(Tamsel::Base64SelectedPath()), expected);
     }
