@@ -331,7 +331,9 @@
                                                 element('th', {}, 'Channel'), element('th', {}, 'Event'),
                                                 element('th', {}, '')));
     for (const device of devices) {
-      const events = Array.isArray(device.events) && device.events.length ? device.events : ['All'];
+      // "All" names every event of the channel.
+      const events = (Array.isArray(device.events) ? device.events : []).map(String);
+      if (!events.includes('All')) events.push('All');
       for (const channelEntry of device.channels || []) {
         const channel = typeof channelEntry === 'object' ? channelEntry.channel ?? channelEntry.id
                                                          : channelEntry;
