@@ -35,11 +35,21 @@ struct Running {
         bridge.reset();
         mainThread.reset();
     }
+
+    // At unload nothing of the service runs: a host that a program left
+    // running (no StopBrantel) is left as it is, not ended here. After the
+    // last StopBrantel there is nothing left to free, so a leak checker
+    // sees none.
+    ~Running() {
+        for (auto& entry : services) static_cast<void>(entry.second.release());
+        static_cast<void>(bridge.release());
+        static_cast<void>(mainThread.release());
+    }
 };
 
 Running& running() {
-    static Running* state = new Running();  // never destroyed: nothing runs at unload
-    return *state;
+    static Running state;
+    return state;
 }
 
 void warn(const std::string& text) {
