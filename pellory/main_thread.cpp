@@ -31,35 +31,29 @@ MainThread::MainThread()
 MainThread::~MainThread() { finish(); }
 
 void MainThread::post(Foundation::ITask* task) {
-    if (!task) return;
-    if (launcherQueue) {
-        if (!Platform::postThreadMessage(target, kTaskMessage,
-                                         reinterpret_cast<std::intptr_t>(task))) {
-            task->release();
-        }
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!finished) {
-            queue.push_back(task);
-            ready.notify_one();
-            return;
-        }
-    }
-    task->release();
+    if (task && !handOver(task)) task->release();
 }
 
 void MainThread::post(std::function<void()> work) {
-    auto* held = new Work{std::move(work)};
-    Foundation::ITask* task = nullptr;
-    try {
-        task = new WorkTask(held, &Work::runOnce, Foundation::Tuple1<int>{0});
-    } catch (...) {
-        delete held;
-        throw;
+    auto held = std::make_unique<Work>(Work{std::move(work)});
+    Foundation::ITask* task = new WorkTask(held.get(), &Work::runOnce, Foundation::Tuple1<int>{0});
+    if (!handOver(task)) {
+        task->release();
+        return;  // the work never runs, and is freed here
     }
-    post(task);
+    held.release();  // the work frees itself when it runs
+}
+
+bool MainThread::handOver(Foundation::ITask* task) {
+    if (launcherQueue) {
+        return Platform::postThreadMessage(target, kTaskMessage,
+                                           reinterpret_cast<std::intptr_t>(task));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (finished) return false;
+    queue.push_back(task);
+    ready.notify_one();
+    return true;
 }
 
 void MainThread::finish() {

@@ -40,6 +40,9 @@ public:
     void finish();
 
 private:
+    /// Queues the task; false when it was not taken (after finish(), or
+    /// the launcher's queue refused it), and the caller still owns it.
+    bool handOver(Foundation::ITask* task);
     void runOwnQueue();
 
     const bool launcherQueue;
