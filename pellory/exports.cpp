@@ -28,6 +28,17 @@ struct Running {
     std::unique_ptr<Bridge> bridge;
     std::map<int, std::unique_ptr<WebSocketService>> services;
 
+    // A program that unloads the library without stopping its ports leaves
+    // them to the system: nothing is stopped or joined while the library is
+    // being unloaded.
+    ~Running() {
+        if (!services.empty() || bridge) {
+            for (auto& entry : services) entry.second.release();
+            bridge.release();
+            mainThread.release();
+        }
+    }
+
     void endHostWhenIdle() {
         if (!services.empty() || !bridge) return;
         // Work still queued on our own thread runs while the host exists.
@@ -38,8 +49,8 @@ struct Running {
 };
 
 Running& running() {
-    static Running* state = new Running();  // never destroyed: nothing runs at unload
-    return *state;
+    static Running state;
+    return state;
 }
 
 void warn(const std::string& text) {

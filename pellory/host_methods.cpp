@@ -18,8 +18,8 @@ struct Table {
 };
 
 Table& table() {
-    static Table* made = new Table();  // filled by static initialisers of any file
-    return *made;
+    static Table made;  // filled by static initialisers of any file, so made on first use
+    return made;
 }
 
 /// Every method the module published: name, parameter names, template.
