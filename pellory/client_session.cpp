@@ -4,6 +4,7 @@
 
 #include "pellory/service_limits.h"
 #include "pellory/web_socket_service.h"
+#include "pellory/wire_protocol.h"
 
 namespace Pellory {
 
@@ -149,7 +150,8 @@ void ClientSession::pump() {
         writing = true;
         next = outgoing.front();
     }
-    socket.text(true);
+    // A message that is no UTF-8 would end the connection as a text frame.
+    socket.text(isUtf8(*next));
     socket.async_write(net::buffer(*next),
                        [self = shared_from_this(), next](beast::error_code error, std::size_t) {
                            self->onWritten(error);
