@@ -1,5 +1,7 @@
 #include "pellory/wire_protocol.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace Pellory {
@@ -26,6 +28,14 @@ bool isUtf8(const std::string& text) {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = at + text.size();
     while (at < end) {
+        // Messages are mostly ASCII (Base64, JSON): eight bytes at a time.
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            if (word & 0x8080808080808080ull) break;
+            at += 8;
+        }
+        if (at == end) break;
         const unsigned char lead = *at;
         if (lead < 0x80) {
             ++at;
