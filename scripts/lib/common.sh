@@ -18,7 +18,41 @@ apt_install() {
 }
 
 install_native_packages() {
-  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils
+  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
+    clang-format python3 git locales
+  install_latin1_locale
+}
+
+# The Western code-page test needs a Latin-1 locale, which Debian does not
+# generate by default: generate en_US.ISO-8859-1 once.
+install_latin1_locale() {
+  locale -a 2>/dev/null | grep -qix 'en_US\.iso88591' && return
+  echo "generating the locale en_US.ISO-8859-1"
+  localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1
+}
+
+# check_format [--fix]: fails, naming the files, when a C++ file of the
+# repository (tracked or new; build folders are ignored by git) is not
+# formatted as .clang-format says. --fix formats them instead.
+check_format() {
+  local files
+  mapfile -t files < <(git -C "$root" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' \
+    | while read -r file; do [ -f "$root/$file" ] && echo "$root/$file"; done)
+  if [ "${1:-}" = --fix ]; then
+    clang-format -i "${files[@]}"
+    return
+  fi
+  if ! clang-format --dry-run --Werror "${files[@]}"; then
+    echo "check-format: files above are not formatted; scripts/check-format --fix formats them" >&2
+    return 1
+  fi
+  echo "check-format: ${#files[@]} files formatted"
+}
+
+# check_sources: the checks that need no build: format and include rules.
+check_sources() {
+  check_format
+  python3 "$root/scripts/check-includes" "$root"
 }
 
 # build_and_test BUILD_DIR CMAKE_ARGS...: configures, builds and runs CTest.
@@ -28,5 +62,5 @@ build_and_test() {
   cmake -S "$root" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
