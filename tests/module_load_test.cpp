@@ -51,7 +51,7 @@ TEST_F(ModuleLoadTest, LoadsByFileNameThroughTheFourExports) {
 /// The object an Any from registerObject holds, and its use count while the
 /// cast's copy lives.
 template <class T>
-std::pair<const void*, long> Held(const Foundation::Any& any) {
+std::pair<const void*, long> heldObject(const Foundation::Any& any) {
     const Foundation::CSharedPtr<T> held = Foundation::AnyCast<Foundation::CSharedPtr<T>>(any);
     return {held.get(), held.useCount()};
 }
@@ -72,8 +72,8 @@ TEST_F(ModuleLoadTest, EveryLoadRegistersOneObjectPerClassHeldOnlyByTheHost) {
         EXPECT_EQ(registered.scope, "");
         EXPECT_EQ(registered.typeName, i % 2 == 0 ? subscriber : display);
         const auto [object, useCount] =
-            i % 2 == 0 ? Held<Tamsel::CEventSubscrible>(registered.object)
-                       : Held<Tamsel::CMultiNodeVideoDisplay>(registered.object);
+            i % 2 == 0 ? heldObject<Tamsel::CEventSubscrible>(registered.object)
+                       : heldObject<Tamsel::CMultiNodeVideoDisplay>(registered.object);
         EXPECT_EQ(useCount, 2) << "the host's copy and the cast's";
         objects.insert(object);
     }
