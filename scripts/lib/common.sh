@@ -31,13 +31,25 @@ install_latin1_locale() {
   localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1
 }
 
+# source_files: the repository's C++ files, one path a line: those git tracks
+# or would track (build folders are ignored); without a usable git, every
+# .cpp and .h outside build folders and hidden ones.
+source_files() {
+  local listed
+  if listed=$(git -C "$root" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' 2>/dev/null); then
+    while read -r file; do [ -n "$file" ] && [ -f "$root/$file" ] && echo "$root/$file"; done <<<"$listed"
+  else
+    find "$root" \( -path "$root/build*" -o -path "$root/.*" \) -prune -o \
+      -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort
+  fi
+}
+
 # check_format [--fix]: fails, naming the files, when a C++ file of the
-# repository (tracked or new; build folders are ignored by git) is not
-# formatted as .clang-format says. --fix formats them instead.
+# repository is not formatted as .clang-format says. --fix formats them
+# instead.
 check_format() {
   local files
-  mapfile -t files < <(git -C "$root" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' \
-    | while read -r file; do [ -f "$root/$file" ] && echo "$root/$file"; done)
+  mapfile -t files < <(source_files)
   if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"
     return
