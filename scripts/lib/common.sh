@@ -19,7 +19,7 @@ apt_install() {
 
 install_native_packages() {
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
-    clang-format python3 git locales
+    qemu-user clang-format python3 git locales
   install_latin1_locale
 }
 
@@ -75,4 +75,12 @@ build_and_test() {
   cmake --build "$dir" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  show_test_notes "$dir"
+}
+
+# show_test_notes BUILD_DIR: the lines that tests mark "[   NOTE   ]" for the
+# run's log (such as the Base64 paths this processor could not run), which
+# CTest keeps only in its log when the tests pass.
+show_test_notes() {
+  grep -h '^\[   NOTE   \]' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }

@@ -110,4 +110,5 @@ test_windows_build() {
   configure_windows_build "$dir" ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  show_test_notes "$dir"
 }
