@@ -4,6 +4,7 @@
 
 #include "pellory/service_limits.h"
 #include "pellory/web_socket_service.h"
+#include "pellory/wire_protocol.h"
 
 namespace Pellory {
 
@@ -54,18 +55,19 @@ void ClientSession::accept(Request request) {
     });
 }
 
-void ClientSession::send(std::string text) {
-    send(std::make_shared<const std::string>(std::move(text)));
+void ClientSession::send(std::string message) {
+    const bool asText = isUtf8(message);
+    send(std::make_shared<const std::string>(std::move(message)), asText);
 }
 
-void ClientSession::send(std::shared_ptr<const std::string> text) {
+void ClientSession::send(std::shared_ptr<const std::string> message, bool asText) {
     bool overflow = false;
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (closing) return;
-        unsentBytes += text->size();
-        outgoing.push_back(std::move(text));
+        unsentBytes += message->size();
+        outgoing.push_back({std::move(message), asText});
         if (unsentBytes > kMaxUnsentBytes) {
             overflow = true;
         } else if (open && !writing && !pumpPosted) {
@@ -141,7 +143,7 @@ void ClientSession::onRead(beast::error_code error) {
 }
 
 void ClientSession::pump() {
-    std::shared_ptr<const std::string> next;
+    Outgoing next;
     {
         std::lock_guard<std::mutex> lock(mutex);
         pumpPosted = false;
@@ -149,8 +151,9 @@ void ClientSession::pump() {
         writing = true;
         next = outgoing.front();
     }
-    socket.text(true);
-    socket.async_write(net::buffer(*next),
+    // A message that is no UTF-8 would end the connection as a text frame.
+    socket.text(next.asText);
+    socket.async_write(net::buffer(*next.message),
                        [self = shared_from_this(), next](beast::error_code error, std::size_t) {
                            self->onWritten(error);
                        });
@@ -161,7 +164,7 @@ void ClientSession::onWritten(beast::error_code error) {
         std::lock_guard<std::mutex> lock(mutex);
         writing = false;
         if (!outgoing.empty()) {
-            unsentBytes -= outgoing.front()->size();
+            unsentBytes -= outgoing.front().message->size();
             outgoing.pop_front();
         }
     }
@@ -181,7 +184,7 @@ void ClientSession::closeNow(websocket::close_code code, const char* reason,
         // What was not yet handed to the socket is dropped; a frame being
         // written goes out whole before the close frame.
         while (outgoing.size() > (writing ? 1u : 0u)) {
-            unsentBytes -= outgoing.back()->size();
+            unsentBytes -= outgoing.back().message->size();
             outgoing.pop_back();
         }
     }

@@ -31,9 +31,12 @@ public:
 
     /// Completes the upgrade `request` (I/O thread), then reads frames.
     void accept(Request request);
-    /// Queues a text frame; any thread. Messages keep the order of the calls.
-    void send(std::shared_ptr<const std::string> text);
-    void send(std::string text);
+    /// Queues a message; any thread. Messages keep the order of the calls.
+    /// `asText`: whether it goes as a text frame (it is UTF-8) or, unchanged,
+    /// as a binary frame.
+    void send(std::shared_ptr<const std::string> message, bool asText);
+    /// The same for a text the caller knows nothing of.
+    void send(std::string message);
     /// Closes the connection with a close frame; any thread.
     void close(boost::beast::websocket::close_code code, const char* reason);
     /// A request of this client was answered: reading goes on if it waited.
@@ -56,7 +59,11 @@ private:
     bool readWaiting = false;  // I/O thread only: reading paused for pending calls
 
     std::mutex mutex;  // guards everything below
-    std::deque<std::shared_ptr<const std::string>> outgoing;
+    struct Outgoing {
+        std::shared_ptr<const std::string> message;
+        bool asText;
+    };
+    std::deque<Outgoing> outgoing;
     std::size_t unsentBytes = 0;
     bool writing = false;
     bool pumpPosted = false;

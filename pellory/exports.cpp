@@ -28,22 +28,23 @@ struct Running {
     std::unique_ptr<Bridge> bridge;
     std::map<int, std::unique_ptr<WebSocketService>> services;
 
+    // A program that unloads the library without stopping its ports leaves
+    // them to the system: nothing is stopped or joined while the library is
+    // being unloaded.
+    ~Running() {
+        if (!services.empty() || bridge) {
+            for (auto& entry : services) entry.second.release();
+            bridge.release();
+            mainThread.release();
+        }
+    }
+
     void endHostWhenIdle() {
         if (!services.empty() || !bridge) return;
         // Work still queued on our own thread runs while the host exists.
         mainThread->finish();
         bridge.reset();
         mainThread.reset();
-    }
-
-    // At unload nothing of the service runs: a host that a program left
-    // running (no StopBrantel) is left as it is, not ended here. After the
-    // last StopBrantel there is nothing left to free, so a leak checker
-    // sees none.
-    ~Running() {
-        for (auto& entry : services) static_cast<void>(entry.second.release());
-        static_cast<void>(bridge.release());
-        static_cast<void>(mainThread.release());
     }
 };
 

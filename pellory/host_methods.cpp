@@ -18,7 +18,7 @@ struct Table {
 };
 
 Table& table() {
-    static Table made;  // filled by static initialisers of any file
+    static Table made;  // filled by static initialisers of any file, so made on first use
     return made;
 }
 

@@ -69,10 +69,14 @@ private:
     std::thread reader;
 };
 
+// Waiting leaves the processor to the threads being measured.
+void waitALittle() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
+
 struct Result {
     double seconds;
     long frames;
     long long bytes;
+    double forwardingSeconds = 0;  // of it, in the module's event handler
 };
 
 void print(const char* name, const Result& r) {
@@ -126,20 +130,24 @@ Result runBridge(int events, std::vector<std::string>* captured) {
     }();
     const std::string text = R"({"params":{"info":{"Events":[{"Code":"Snapshot","Index":1}]}}})";
     const auto start = Clock::now();
+    Clock::duration forwarding{};
     long perEvent = 0;
     for (int i = 0; i < events; ++i) {
+        const auto before = Clock::now();
         devices.deliverEvent(text.c_str(), picture.data(), static_cast<int>(picture.size()));
+        forwarding += Clock::now() - before;
         if (i == 0) {
             capture = false;
             perEvent = static_cast<long>(captured->size());
         }
-        // Flow control: at most four events ahead of the client, far below
-        // the limit at which a client is closed for falling behind.
-        while (client.frames < (i - 3) * perEvent) std::this_thread::yield();
+        // Flow control: at most 16 events (22 MB) ahead of the client, well
+        // below the limit at which a client is closed for falling behind.
+        while (client.frames < (i - 15) * perEvent) waitALittle();
     }
-    while (client.frames < events * perEvent) std::this_thread::yield();
+    while (client.frames < events * perEvent) waitALittle();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Result result{seconds, client.frames.load(), client.bytes.load()};
+    Result result{seconds, client.frames.load(), client.bytes.load(),
+                  std::chrono::duration<double>(forwarding).count()};
     service->stop();
     return result;
 }
@@ -164,7 +172,7 @@ Result runBare(int events, const std::vector<std::string>& frames) {
     CountingClient client(23881);
     const auto start = Clock::now();
     const long total = events * static_cast<long>(frames.size());
-    while (client.frames < total) std::this_thread::yield();
+    while (client.frames < total) waitALittle();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     done = true;
     server.join();
@@ -182,6 +190,8 @@ int main(int argc, char** argv) {
                 frames.size());
     print("bridge (module + service)", bridge);
     print("bare Beast send", bare);
+    std::printf("of the bridge's %.2f s, %.2f s in the module's event handler (Base64, JSON)\n",
+                bridge.seconds, bridge.forwardingSeconds);
     std::printf("bridge time / bare time: %.2f\n", bridge.seconds / bare.seconds);
     return 0;
 }

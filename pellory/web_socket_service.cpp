@@ -7,6 +7,7 @@
 #include "pellory/http_connection.h"
 #include "pellory/os_services.h"
 #include "pellory/service_limits.h"
+#include "pellory/wire_protocol.h"
 
 namespace Pellory {
 
@@ -111,8 +112,9 @@ void WebSocketService::stop() {
 }
 
 void WebSocketService::broadcast(std::shared_ptr<const std::string> text) {
+    const bool asText = isUtf8(*text);  // once for every client
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto& client : clients) client->send(text);
+    for (auto& client : clients) client->send(text, asText);
 }
 
 int WebSocketService::clientCount() const {

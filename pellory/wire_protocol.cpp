@@ -1,5 +1,7 @@
 #include "pellory/wire_protocol.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace Pellory {
@@ -21,6 +23,47 @@ bool parseStrict(const std::string& text, Json::Value& root) {
 }
 
 }  // namespace
+
+bool isUtf8(const std::string& text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    while (at < end) {
+        // Messages are mostly ASCII (Base64, JSON): eight bytes at a time.
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            if (word & 0x8080808080808080ull) break;
+            at += 8;
+        }
+        if (at == end) break;
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // no overlong forms
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - at < length || at[1] < low || at[1] > high) return false;
+        for (int i = 2; i < length; ++i) {
+            if (at[i] < 0x80 || at[i] > 0xBF) return false;
+        }
+        at += length;
+    }
+    return true;
+}
 
 std::string compactJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;

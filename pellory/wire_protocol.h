@@ -39,6 +39,12 @@ bool readRequest(const std::string& frame, Request& request, std::string& errorR
 std::string errorFrame(const Json::Value& id, int code, const std::string& message);
 /// {"id": id, "result": result}: the reply shape of the service's methods.
 std::string resultFrame(int id, const Json::Value& result);
+/// Whether `text` is well-formed UTF-8 (RFC 3629: no overlong forms, no
+/// surrogates, nothing above U+10FFFF). A web-socket text frame must be;
+/// the module's messages carry the event text in the ANSI code page, which
+/// need not be, and such a message travels unchanged in a binary frame.
+bool isUtf8(const std::string& text);
+
 /// One line of JSON without a line feed.
 std::string compactJson(const Json::Value& value);
 

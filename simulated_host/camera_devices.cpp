@@ -68,6 +68,7 @@ std::string methodOf(const Json::Value& request) {
 std::string compact(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
+    builder["emitUTF8"] = true;  // names as the camera has them, not escaped
     return Json::writeString(builder, value);
 }
 

@@ -20,8 +20,8 @@ std::string rectText(const Tessaron::Rect& r) {
 
 Tessaron::NodeEvent inputEvent(UserInput input, int viewId) {
     Tessaron::NodeEvent event;
-    event.words[Tessaron::NodeEvent::kindWord] = static_cast<std::int32_t>(input);
-    event.words[Tessaron::NodeEvent::viewIdWord] = viewId;
+    event.words[Tessaron::NodeEvent::kKindWord] = static_cast<std::int32_t>(input);
+    event.words[Tessaron::NodeEvent::kViewIdWord] = viewId;
     return event;
 }
 

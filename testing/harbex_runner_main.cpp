@@ -29,5 +29,9 @@ int main(int argc, char** argv) {
     const int code = harbex.waitForExit();
     std::printf("exit %d\n", asked ? code : -1);
     std::fflush(stdout);
+    if (!asked || code != 0) {
+        // What Harbex wrote (a sanitizer's report, say) tells why.
+        std::fputs(harbex.debugText("\x01 all of it").c_str(), stderr);
+    }
     return asked && code == 0 ? 0 : 1;
 }

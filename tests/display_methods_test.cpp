@@ -99,7 +99,7 @@ TEST_F(DisplayMethodsTest, AClickSelectsTheNodeAndTheModuleTellsTheClient) {
     ASSERT_EQ(host.clientMessages().size(), 1u);
     EXPECT_NE(host.clientMessages()[0].find("\"viewIndex\" : 2"), std::string::npos);
     ASSERT_EQ(windowEvents.dispatched.size(), 1u);
-    EXPECT_EQ(windowEvents.dispatched[0].words[NodeEvent::kindWord], 5);
+    EXPECT_EQ(windowEvents.dispatched[0].words[NodeEvent::kKindWord], 5);
 }
 
 TEST_F(DisplayMethodsTest, DoubleClicksEnlargeThenGoFullscreenAndTheKeyLeavesIt) {

@@ -133,6 +133,10 @@ class EventStream:
         self.problems = []
 
     def feed(self, text):
+        if isinstance(text, bytes):
+            # The event text in an ANSI code page that is no UTF-8 comes in
+            # a binary frame, its bytes unchanged.
+            text = text.decode("cp1252", errors="replace")
         message = json.loads(text)
         if message.get("event") == "SelectedView":
             self.selected.append(message["params"])
@@ -306,6 +310,21 @@ async def events_and_methods(service):
             check(False, "no event after UnSubscribeEvent: " + text[:80])
         except asyncio.TimeoutError:
             pass
+
+
+async def non_ascii_names(service):
+    print("events of a camera whose name is not ASCII", flush=True)
+    async with service.connect() as ws:
+        stream = EventStream()
+        reply = await call(ws, 1, "SubscribeEvent", {"channel": 1, "event": "Snapshot"}, stream)
+        check(reply.get("result") is True, "subscribed to channel 1")
+        await read_events(ws, stream, lambda: len(stream.events) >= 2, 30)
+        check(len(stream.events) >= 2, "its events arrive")
+        for record, pictures in stream.events:
+            for problem in picture_problems(record, pictures):
+                check(False, f"channel 1: {problem}")
+        await call(ws, 2, "UnSubscribeEvent", {"channel": 1, "event": "Snapshot"}, stream)
+        check("result" in await call(ws, 3, "host.devices", stream=Discard()), "the connection stays")
 
 
 async def error_codes(service):
@@ -553,7 +572,7 @@ def scenario(big_camera):
         {"deviceId": 1, "name": "Camera 1", "channels": [0], "pictureWidth": 160, "pictureHeight": 120,
          "events": [{"code": "Snapshot", "intervalMs": 200}, {"code": "CitizenPictureCompare", "intervalMs": 700}],
          "configs": {"Snap": {"Format": "BMP", "Width": 8}}},
-        {"deviceId": 2, "name": "Camera 2", "channels": [1], "pictureWidth": 160, "pictureHeight": 120,
+        {"deviceId": 2, "name": "Caméra 2", "channels": [1], "pictureWidth": 160, "pictureHeight": 120,
          "events": [{"code": "Snapshot", "intervalMs": 200}, {"code": "CitizenPictureCompare", "intervalMs": 700}]},
     ]
     if big_camera:
@@ -579,7 +598,8 @@ async def run(arguments):
         return
     service = Service(arguments.runner, scenario(big_camera=True))
     try:
-        for case in (methods_and_devices, events_and_methods, error_codes, origins, limits, slow_client):
+        for case in (methods_and_devices, events_and_methods, non_ascii_names, error_codes, origins,
+                     limits, slow_client):
             await case(service)
         await stop_with_clients(service)
     finally:

@@ -65,4 +65,37 @@ TEST_F(PelloryTest, RunsSeveralPortsAndClosesConnectionsOnStop) {
     stop(second);
 }
 
+/// Sends a GET for `path` and answers the whole response.
+std::string httpGet(int port, const std::string& path) {
+    const TestUtil::Socket client = TestUtil::connectTo(port);
+    if (client == TestUtil::kNoSocket) return std::string();
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    send(client, request.data(), static_cast<int>(request.size()), 0);
+    std::string response;
+    char buffer[4096];
+    while (TestUtil::waitReadable(client, 5000)) {
+        const auto got = recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        response.append(buffer, static_cast<std::size_t>(got));
+    }
+    TestUtil::closeSocket(client);
+    return response;
+}
+
+// A program without the launcher's thread messages still gets the host,
+// with the module loaded from the library's own folder.
+TEST_F(PelloryTest, ServesItsPagesWithTheModuleLoaded) {
+    const int port = TestUtil::freePort();
+    ASSERT_EQ(start("127.0.0.1", port, nullptr), 1);
+    const std::string health = httpGet(port, "/health");
+    EXPECT_EQ(health.rfind("HTTP/1.1 200", 0), 0u) << health;
+    EXPECT_NE(health.find("\"module\":true"), std::string::npos) << health;
+    const std::string page = httpGet(port, "/");
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page;
+    EXPECT_NE(page.find("src=\"/console.js\""), std::string::npos) << page;  // the console
+    EXPECT_EQ(httpGet(port, "/console.js").rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_EQ(httpGet(port, "/elsewhere").rfind("HTTP/1.1 404", 0), 0u);
+    stop(port);
+}
+
 }  // namespace
