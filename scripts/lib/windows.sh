@@ -6,8 +6,9 @@
 
 windows_toolchain() { echo "$root/cmake/mingw-w64-x86_64.cmake"; }
 
+# clang, lld and llvm build the Microsoft-ABI test host.
 install_windows_packages() {
-  apt_install g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build
+  apt_install g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build clang lld llvm
 }
 
 # windows_apt ARG...: apt-get with the sources and state of the folder
