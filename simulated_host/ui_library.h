@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/deleting_destructor.h"
 #include "simulated_host/host_framework.h"
 #include "video_display/ui_controls.h"
 
@@ -29,6 +30,8 @@ struct Geometry {
 
 class UiElement final : public Tessaron::Element {
 public:
+    /// Slot 0; the library owns its objects and destroys them itself.
+    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     UiElement(UiLibrary& library, std::string name, std::string className);
     void setColor(float r, float g, float b, float a) override;
     void setImageFile(const char* fileName) override;
@@ -45,6 +48,8 @@ private:
 
 class UiWindow final : public Tessaron::NodeWindow {
 public:
+    /// Slot 0; the library owns its objects and destroys them itself.
+    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     UiWindow(UiLibrary& library, std::string name);
     void attach(Tessaron::ChildContainer* container, int style, int viewId) override;
 
@@ -58,6 +63,8 @@ private:
 
 class UiNodeView final : public Tessaron::NodeView {
 public:
+    /// Slot 0; the library owns its objects and destroys them itself.
+    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     UiNodeView(UiLibrary& library, int number);
     Tessaron::NodeWindow* window() override;
     int handle() override;
@@ -93,6 +100,8 @@ private:
 
 class UiDisplayView final : public Tessaron::DisplayView, Tessaron::DisplaySurface, Tessaron::ChildContainer {
 public:
+    /// Slot 0; the library owns its objects and destroys them itself.
+    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     explicit UiDisplayView(UiLibrary& library);
     // DisplayView
     using Tessaron::DisplayView::inflateRect;
