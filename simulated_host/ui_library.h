@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 
-#include "foundation/deleting_destructor.h"
 #include "simulated_host/host_framework.h"
 #include "video_display/ui_controls.h"
 
@@ -30,8 +29,6 @@ struct Geometry {
 
 class UiElement final : public Tessaron::Element {
 public:
-    /// Slot 0; the library owns its objects and destroys them itself.
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     UiElement(UiLibrary& library, std::string name, std::string className);
     void setColor(float r, float g, float b, float a) override;
     void setImageFile(const char* fileName) override;
@@ -48,8 +45,6 @@ private:
 
 class UiWindow final : public Tessaron::NodeWindow {
 public:
-    /// Slot 0; the library owns its objects and destroys them itself.
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     UiWindow(UiLibrary& library, std::string name);
     void attach(Tessaron::ChildContainer* container, int style, int viewId) override;
 
@@ -63,8 +58,6 @@ private:
 
 class UiNodeView final : public Tessaron::NodeView {
 public:
-    /// Slot 0; the library owns its objects and destroys them itself.
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     UiNodeView(UiLibrary& library, int number);
     Tessaron::NodeWindow* window() override;
     int handle() override;
@@ -100,8 +93,6 @@ private:
 
 class UiDisplayView final : public Tessaron::DisplayView, Tessaron::DisplaySurface, Tessaron::ChildContainer {
 public:
-    /// Slot 0; the library owns its objects and destroys them itself.
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
     explicit UiDisplayView(UiLibrary& library);
     // DisplayView
     using Tessaron::DisplayView::inflateRect;

@@ -7,9 +7,8 @@
 // result of a member function returning a rectangle through a pointer right
 // after `this`. Those operations are declared with that pointer in the
 // virtual table; an inline function of the same name without it reads as a
-// plain call. Slot 0 of each object is the library's deleting destructor,
-// declared as an explicit operation (one slot, as the library's compiler
-// gives it), never called by the display, which destroys none of them.
+// plain call. The objects have no virtual destructor: the display never
+// destroys them.
 #ifndef VIDEO_DISPLAY_UI_CONTROLS_H
 #define VIDEO_DISPLAY_UI_CONTROLS_H
 
@@ -33,8 +32,6 @@ class NodeWindow;
 /// Makes a node window a child of the display.
 class ChildContainer {
 public:
-    /// Slot 0: the library's deleting destructor. The display never calls it.
-    virtual void* deletingDestructor(unsigned flags) = 0;
     virtual void addChild(NodeWindow* window) = 0;
 
 protected:
@@ -44,8 +41,6 @@ protected:
 /// The drawing surface of the display view.
 class DisplaySurface {
 public:
-    /// Slot 0: the library's deleting destructor. The display never calls it.
-    virtual void* deletingDestructor(unsigned flags) = 0;
     virtual ChildContainer* childContainer() = 0;
     /// A new element of the given class, or null.
     virtual Element* createElement(const char* className) = 0;
@@ -57,8 +52,6 @@ protected:
 /// The host's view that holds the whole display.
 class DisplayView {
 public:
-    /// Slot 0: the library's deleting destructor. The display never calls it.
-    virtual void* deletingDestructor(unsigned flags) = 0;
     /// `in` grown by dx horizontally and dy vertically on every side.
     Rect inflateRect(const Rect* in, int dx, int dy) {
         Rect result;
@@ -83,8 +76,6 @@ protected:
 /// The window of a node view, attached to the display's child container.
 class NodeWindow {
 public:
-    /// Slot 0: the library's deleting destructor. The display never calls it.
-    virtual void* deletingDestructor(unsigned flags) = 0;
     virtual void attach(ChildContainer* container, int style, int viewId) = 0;
 
 protected:
@@ -94,8 +85,6 @@ protected:
 /// A view made by the library's factory function "CreateView".
 class NodeView {
 public:
-    /// Slot 0: the library's deleting destructor. The display never calls it.
-    virtual void* deletingDestructor(unsigned flags) = 0;
     virtual NodeWindow* window() = 0;
     /// An opaque value the display hands to the host.
     virtual int handle() = 0;
@@ -132,8 +121,6 @@ protected:
 /// "TextEle".
 class Element {
 public:
-    /// Slot 0: the library's deleting destructor. The display never calls it.
-    virtual void* deletingDestructor(unsigned flags) = 0;
     /// Red, green and blue from 0 to 255, alpha 1.
     virtual void setColor(float r, float g, float b, float a) = 0;
     virtual void setImageFile(const char* fileName) = 0;
