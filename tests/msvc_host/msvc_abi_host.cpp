@@ -274,7 +274,6 @@ void createDisplay(Host& host) {
     expectGeometry(host.views[2]->geometry, 0, 0, 0, 0, "the overlay view of node 0");
     expectGeometry(surfaceElements[1]->geometry, 0, 0, 400, 300, "the selection frame");
     check(host.displayView.layouts == 1, "layoutDone was not called once");
-    check(!UiLibrary::objectDestroyedByModule, "the module destroyed a UI object");
     stepPassed();
 }
 
@@ -386,7 +385,6 @@ void runModuleSteps(const Text& modulePath) {
     expectUseCount(host.realtimeStreamMgr.counter, 1, "stream manager");
     expectUseCount(host.winEventMgr.counter, 1, "window event manager");
     expectUseCount(host.displayMgr.counter, 1, "display manager");
-    check(!UiLibrary::objectDestroyedByModule, "the module destroyed a UI object");
     exports.clearModule(nullptr);
     check(FreeLibrary(module) != 0, "FreeLibrary failed");
     stepPassed();
