@@ -85,11 +85,17 @@ public:
         if (counter) __atomic_add_fetch(&counter->useCount, 1, __ATOMIC_SEQ_CST);
     }
     CSharedPtr& operator=(const CSharedPtr&) = delete;
-    ~CSharedPtr() {
+    ~CSharedPtr() { reset(); }
+
+    /// Drops this reference; the last one disposes the object and destroys
+    /// the block, through the block's own slots.
+    void reset() {
         if (counter && __atomic_sub_fetch(&counter->useCount, 1, __ATOMIC_SEQ_CST) == 0) {
             counter->dispose();
             counter->destroy();
         }
+        pointer = nullptr;
+        counter = nullptr;
     }
 
     T* pointer;
