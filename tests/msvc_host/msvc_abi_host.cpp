@@ -18,7 +18,6 @@ namespace {
 
 using Freestanding::textEquals;
 using UiLibrary::HostElement;
-using UiLibrary::HostNodeView;
 
 const char* currentStep = "start";
 
