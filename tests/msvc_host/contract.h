@@ -85,11 +85,17 @@ public:
         if (counter) __atomic_add_fetch(&counter->useCount, 1, __ATOMIC_SEQ_CST);
     }
     CSharedPtr& operator=(const CSharedPtr&) = delete;
-    ~CSharedPtr() {
+    ~CSharedPtr() { reset(); }
+
+    /// Drops this reference; the last one disposes the object and destroys
+    /// the block, through the block's own slots.
+    void reset() {
         if (counter && __atomic_sub_fetch(&counter->useCount, 1, __ATOMIC_SEQ_CST) == 0) {
             counter->dispose();
             counter->destroy();
         }
+        pointer = nullptr;
+        counter = nullptr;
     }
 
     T* pointer;
@@ -267,8 +273,9 @@ struct IMultiNodeDisplayMgrSet {
 
 }  // namespace FerrinComponentInterface
 
-// The host's UI-controls library: abstract objects with a virtual destructor
-// in slot 0, then their operations in declaration order.
+// The host's UI-controls library: abstract objects whose slots are their
+// operations in declaration order. They have no virtual destructor: they
+// belong to the library, and the display never destroys one.
 namespace Tessaron {
 
 using FerrinComponentInterface::NodeEvent;
@@ -282,37 +289,44 @@ class NodeWindow;
 
 class ChildContainer {
 public:
-    virtual ~ChildContainer() {}
     virtual void addChild(NodeWindow* window) = 0;
+
+protected:
+    ~ChildContainer() = default;
 };
 
 class DisplaySurface {
 public:
-    virtual ~DisplaySurface() {}
     virtual ChildContainer* childContainer() = 0;
     virtual Element* createElement(const char* className) = 0;
+
+protected:
+    ~DisplaySurface() = default;
 };
 
 class DisplayView {
 public:
-    virtual ~DisplayView() {}
     virtual Rect inflateRect(const Rect* in, int dx, int dy) = 0;
     virtual void setEventHandler(const DisplayViewEventHandler* handler) = 0;
     virtual DisplaySurface* surface() = 0;
     virtual void layoutDone() = 0;
     virtual void setGeometry(float x, float y, float w, float h) = 0;
     virtual void selectionChanged() = 0;
+
+protected:
+    ~DisplayView() = default;
 };
 
 class NodeWindow {
 public:
-    virtual ~NodeWindow() {}
     virtual void attach(ChildContainer* container, int style, int viewId) = 0;
+
+protected:
+    ~NodeWindow() = default;
 };
 
 class NodeView {
 public:
-    virtual ~NodeView() {}
     virtual NodeWindow* window() = 0;
     virtual int handle() = 0;
     virtual void setEventHandler(const NodeViewEventHandler* handler) = 0;
@@ -323,15 +337,20 @@ public:
     virtual bool refresh(bool redraw) = 0;
     virtual int setValue(int value) = 0;
     virtual bool setValueFlag(int value, bool flag) = 0;
+
+protected:
+    ~NodeView() = default;
 };
 
 class Element {
 public:
-    virtual ~Element() {}
     virtual void setColor(float r, float g, float b, float a) = 0;
     virtual void setImageFile(const char* fileName) = 0;
     virtual void setGeometry(float x, float y, float w, float h) = 0;
     virtual void setShown(bool shown) = 0;
+
+protected:
+    ~Element() = default;
 };
 
 /// The library's factory function "CreateView".

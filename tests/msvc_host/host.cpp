@@ -27,11 +27,6 @@ Any* copyThroughClone(Any& given, const char* what) {
     return kept;
 }
 
-template <class T>
-T& heldIn(Any& any) {
-    return static_cast<Any::Holder<T>*>(any.content)->held;
-}
-
 /// Copies a reply into the host's buffer within the capacity it gave.
 void writeReply(char* reply, int capacity, const char* text) {
     int i = 0;

@@ -27,10 +27,16 @@ inline void check(bool condition, const Text& why) {
     if (!condition) fail(why);
 }
 
-/// A counted block made by the host for one of its services. The host keeps
-/// its own reference for its whole life, so a module that releases only
-/// what it took never brings the count to 0; dispose and destroy only count
-/// their calls, which must stay at 0.
+/// The value held in a full Any of the given kind.
+template <class T>
+T& heldIn(Any& any) {
+    return static_cast<Any::Holder<T>*>(any.content)->held;
+}
+
+/// A counted block made by the host for one of its services. While the host
+/// holds its own reference, a module that releases only what it took never
+/// brings the count to 0. Dispose and destroy only count their calls, and
+/// the block stays readable after them, so that a step can check them.
 class HostBlock : public Foundation::Detail::CSPCountedBase {
 public:
     bool dispose() override {

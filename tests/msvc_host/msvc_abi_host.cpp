@@ -18,7 +18,6 @@ namespace {
 
 using Freestanding::textEquals;
 using UiLibrary::HostElement;
-using UiLibrary::HostNodeView;
 
 const char* currentStep = "start";
 
@@ -274,7 +273,6 @@ void createDisplay(Host& host) {
     expectGeometry(host.views[2]->geometry, 0, 0, 0, 0, "the overlay view of node 0");
     expectGeometry(surfaceElements[1]->geometry, 0, 0, 400, 300, "the selection frame");
     check(host.displayView.layouts == 1, "layoutDone was not called once");
-    check(!UiLibrary::objectDestroyedByModule, "the module destroyed a UI object");
     stepPassed();
 }
 
@@ -344,8 +342,7 @@ void runModuleSteps(const Text& modulePath) {
           "the two objects were not registered by their type names");
     for (SizeT i = 0; i < host.registrations.size(); ++i) {
         Foundation::Detail::CSPCountedBase* block =
-            static_cast<Any::Holder<CSharedPtr<void>>*>(host.registrations[i].object->content)
-                ->held.counter;
+            heldIn<CSharedPtr<void>>(*host.registrations[i].object).counter;
         check(block->useCount == 1, Text(host.registrations[i].typeName)
                                         << " has use count " << block->useCount
                                         << " after the factory, not 1 (the host's)");
@@ -378,15 +375,42 @@ void runModuleSteps(const Text& modulePath) {
     beginStep("teardown");
     for (SizeT i = 0; i < host.methods.size(); ++i) delete host.methods[i].object;
     for (SizeT i = 0; i < host.connections.size(); ++i) delete host.connections[i].handler;
-    for (SizeT i = 0; i < host.registrations.size(); ++i) delete host.registrations[i].object;
-    // The objects are gone: each service is held by the host alone again.
-    expectUseCount(host.remoteDeviceMgr.counter, 1, "remote device manager");
-    expectUseCount(host.deviceManager.counter, 1, "device manager");
-    expectUseCount(host.customerInfo.counter, 1, "customer information");
-    expectUseCount(host.realtimeStreamMgr.counter, 1, "stream manager");
-    expectUseCount(host.winEventMgr.counter, 1, "window event manager");
-    expectUseCount(host.displayMgr.counter, 1, "display manager");
-    check(!UiLibrary::objectDestroyedByModule, "the module destroyed a UI object");
+    // The host lets go of its services first, so that the module's last
+    // release of each calls the host's block through its slots.
+    HostBlock* const blocks[] = {static_cast<HostBlock*>(host.remoteDeviceMgr.counter),
+                                 static_cast<HostBlock*>(host.deviceManager.counter),
+                                 static_cast<HostBlock*>(host.customerInfo.counter),
+                                 static_cast<HostBlock*>(host.realtimeStreamMgr.counter),
+                                 static_cast<HostBlock*>(host.winEventMgr.counter),
+                                 static_cast<HostBlock*>(host.displayMgr.counter)};
+    const char* const serviceNames[] = {"remote device manager", "device manager",
+                                        "customer information",  "stream manager",
+                                        "window event manager",  "display manager"};
+    const long heldByModule[] = {2, 1, 2, 1, 1, 1};
+    host.remoteDeviceMgr.reset();
+    host.deviceManager.reset();
+    host.customerInfo.reset();
+    host.realtimeStreamMgr.reset();
+    host.winEventMgr.reset();
+    host.displayMgr.reset();
+    for (int i = 0; i < 6; ++i) expectUseCount(blocks[i], heldByModule[i], serviceNames[i]);
+    // The host's last references to the module's objects are copies of its
+    // own, released through the module's counted blocks.
+    List<CSharedPtr<void>*> objects;
+    for (SizeT i = 0; i < host.registrations.size(); ++i) {
+        Any* registered = host.registrations[i].object;
+        objects.add(new CSharedPtr<void>(heldIn<CSharedPtr<void>>(*registered)));
+        delete registered;
+    }
+    for (SizeT i = 0; i < objects.size(); ++i) delete objects[i];
+    // The objects are gone, and with them the module's service references.
+    for (int i = 0; i < 6; ++i) {
+        check(blocks[i]->useCount == 0 && blocks[i]->disposals == 1 && blocks[i]->destroys == 1,
+              Text("the host's ") << serviceNames[i] << " block has use count "
+                                  << blocks[i]->useCount << " and was disposed "
+                                  << blocks[i]->disposals << " and destroyed "
+                                  << blocks[i]->destroys << " times, not 0, 1 and 1");
+    }
     exports.clearModule(nullptr);
     check(FreeLibrary(module) != 0, "FreeLibrary failed");
     stepPassed();

@@ -13,10 +13,6 @@ using Freestanding::List;
 using Freestanding::Text;
 using Tessaron::Rect;
 
-/// Set when the module destroys one of the library's objects, which it
-/// never owns.
-inline bool objectDestroyedByModule = false;
-
 struct Geometry {
     float x = -7, y = -7, w = -7, h = -7;  // -7: never placed
     bool is(float ex, float ey, float ew, float eh) const {
@@ -33,7 +29,6 @@ inline Text describe(const Geometry& g) {
 class HostElement : public Tessaron::Element {
 public:
     explicit HostElement(const char* name) : className(name) {}
-    ~HostElement() override { objectDestroyedByModule = true; }
     void setColor(float r, float g, float b, float a) override {
         color = {r, g, b, a};
         colored = true;
@@ -56,7 +51,6 @@ public:
 
 class HostChildContainer : public Tessaron::ChildContainer {
 public:
-    ~HostChildContainer() override { objectDestroyedByModule = true; }
     void addChild(Tessaron::NodeWindow*) override { children += 1; }
 
     int children = 0;
@@ -64,7 +58,6 @@ public:
 
 class HostNodeWindow : public Tessaron::NodeWindow {
 public:
-    ~HostNodeWindow() override { objectDestroyedByModule = true; }
     void attach(Tessaron::ChildContainer* to, int styleValue, int id) override {
         container = to;
         style = styleValue;
@@ -79,7 +72,6 @@ public:
 class HostNodeView : public Tessaron::NodeView {
 public:
     explicit HostNodeView(int ordinal) : handleValue(5000 + ordinal) {}
-    ~HostNodeView() override { objectDestroyedByModule = true; }
     Tessaron::NodeWindow* window() override { return &ownWindow; }
     int handle() override { return handleValue; }
     void setEventHandler(const Tessaron::NodeViewEventHandler* handler) override {
@@ -118,7 +110,6 @@ public:
 
 class HostDisplaySurface : public Tessaron::DisplaySurface {
 public:
-    ~HostDisplaySurface() override { objectDestroyedByModule = true; }
     Tessaron::ChildContainer* childContainer() override { return &container; }
     Tessaron::Element* createElement(const char* className) override {
         return elements.add(new HostElement(className));
@@ -130,7 +121,6 @@ public:
 
 class HostDisplayView : public Tessaron::DisplayView {
 public:
-    ~HostDisplayView() override { objectDestroyedByModule = true; }
     Rect inflateRect(const Rect* in, int dx, int dy) override {
         inflateCalls += 1;
         if (!in) return {};
