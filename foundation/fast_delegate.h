@@ -56,9 +56,9 @@ struct MemberCall<true, R, Args...> {
 
     static R call(Stub stub, GenericClass* object, Args... args) {
         alignas(R) unsigned char storage[sizeof(R)];
-        R* made = reinterpret_cast<R*>(storage);
-        stub(object, made, args...);
+        stub(object, reinterpret_cast<R*>(storage), args...);
         // The callee built the result in the storage: move it out, then end it.
+        R* made = std::launder(reinterpret_cast<R*>(storage));
         struct Ender {
             R* made;
             ~Ender() { made->~R(); }
