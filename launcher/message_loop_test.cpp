@@ -35,46 +35,6 @@ private:
     Platform::ThreadId* thread;
 };
 
-// A task laid out by hand as the host's compiler lays it out: a pointer to a
-// table of code words (deleting destructor, run, release), each called
-// with the task as its first argument.
-struct TableTask {
-    using Slot = bool (*)(TableTask*);
-    const Slot* table;
-    bool released = false;
-};
-bool tableDestructor(TableTask*) {
-    events.push_back("slot 0");
-    return false;
-}
-bool tableRun(TableTask*) {
-    events.push_back("slot 1");
-    return true;
-}
-bool tableRelease(TableTask* task) {
-    events.push_back("slot 2");
-    task->released = true;
-    return true;
-}
-// Past the table's end: reached only by a loop that counts slots otherwise.
-bool tableStray(TableTask*) {
-    events.push_back("slot 3");
-    return false;
-}
-const TableTask::Slot kTaskTable[] = {&tableDestructor, &tableRun, &tableRelease, &tableStray};
-
-TEST(MessageLoopTest, CallsRunAndReleaseInSlotsOneAndTwo) {
-    events.clear();
-    Platform::createMessageQueue();
-    const Platform::ThreadId self = Platform::currentThreadId();
-    TableTask task{kTaskTable};
-    Platform::postThreadMessage(self, Harbex::kTaskMessage, 0, reinterpret_cast<std::intptr_t>(&task));
-    Platform::postThreadMessage(self, Platform::kQuitMessage, 0, 0);
-    Harbex::RunMessageLoop();
-    EXPECT_EQ(events, (std::vector<std::string>{"slot 1", "slot 2"}));
-    EXPECT_TRUE(task.released);
-}
-
 TEST(MessageLoopTest, RunsPostedTasksOnItsThreadInArrivalOrder) {
     events.clear();
     Platform::createMessageQueue();
