@@ -100,9 +100,10 @@ TEST(FastDelegateTest, ClassResultsPassThroughAPointerAfterTheObject) {
     auto pair = MakeDelegate<&Maker::pair>(&maker);
     void* words[2];
     std::memcpy(words, &pair, sizeof words);
-    using Word = Pair* (*)(void*, Pair*, int);
+    using Object = fastdelegate::Detail::GenericClass*;
+    using Word = Pair* (*)(Object, Pair*, int);
     Pair result{0, 0};
-    EXPECT_EQ(reinterpret_cast<Word>(words[1])(words[0], &result, 7), &result);
+    EXPECT_EQ(reinterpret_cast<Word>(words[1])(static_cast<Object>(words[0]), &result, 7), &result);
     EXPECT_EQ(result.first, 7);
     EXPECT_EQ(result.second, 8);
 
