@@ -21,7 +21,9 @@ template <class I>
 class NotingBlock final : public Foundation::Detail::CSPCountedBase {
 public:
     explicit NotingBlock(I* held) : object(held) {}
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
     bool dispose() override {
         released.push_back(Tamsel::TypeName<I>());
         delete object;

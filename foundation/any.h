@@ -43,8 +43,9 @@ public:
     public:
         explicit Holder(const T& value) : held(value) {
             TAMSEL_LAYOUT_CHECKS_BEGIN
-            static_assert(offsetof(Holder, held) == (alignof(T) > sizeof(void*) ? alignof(T) : sizeof(void*)),
-                          "the held value follows the table");
+            static_assert(
+                offsetof(Holder, held) == (alignof(T) > sizeof(void*) ? alignof(T) : sizeof(void*)),
+                "the held value follows the table");
             TAMSEL_LAYOUT_CHECKS_END
         }
         void* deletingDestructor(unsigned flags) override { return DestroyInSlot0(this, flags); }

@@ -68,11 +68,13 @@ struct MemberCall<true, R, Args...> {
 
     template <class C, R (C::*Method)(Args...)>
     static R* member(GenericClass* object, R* result, Args... args) {
-        return ::new (static_cast<void*>(result)) R((reinterpret_cast<C*>(object)->*Method)(args...));
+        return ::new (static_cast<void*>(result))
+            R((reinterpret_cast<C*>(object)->*Method)(args...));
     }
 
     static R* function(GenericClass* object, R* result, Args... args) {
-        return ::new (static_cast<void*>(result)) R(reinterpret_cast<R (*)(Args...)>(object)(args...));
+        return ::new (static_cast<void*>(result))
+            R(reinterpret_cast<R (*)(Args...)>(object)(args...));
     }
 };
 }  // namespace Detail
@@ -82,7 +84,7 @@ class Delegate;
 
 template <class R, class... Args>
 class Delegate<R(Args...)> {
-    static_assert(((!std::is_class_v<Args> && !std::is_union_v<Args>) && ...),
+    static_assert(((!std::is_class_v<Args> && !std::is_union_v<Args>)&&...),
                   "arguments cross the boundary as scalars, pointers or references");
     using Call = Detail::MemberCall<Detail::kResultThroughPointer<R>, R, Args...>;
 
@@ -116,8 +118,9 @@ public:
 
 private:
     Delegate(Detail::GenericClass* o, Stub f) : object(o), function(f) {
-        static_assert(offsetof(Delegate, object) == 0 && offsetof(Delegate, function) == sizeof(void*),
-                      "the object word, then the function word");
+        static_assert(
+            offsetof(Delegate, object) == 0 && offsetof(Delegate, function) == sizeof(void*),
+            "the object word, then the function word");
     }
 
     Detail::GenericClass* object = nullptr;
@@ -159,7 +162,7 @@ Delegate<typename Detail::MemberTraits<decltype(Method)>::Signature> MakeDelegat
     typename Detail::MemberTraits<decltype(Method)>::Class* object) {
     using Traits = Detail::MemberTraits<decltype(Method)>;
     return Delegate<typename Traits::Signature>::template fromMember<typename Traits::Class,
-                                                                      Method>(object);
+                                                                     Method>(object);
 }
 
 /// A delegate bound to a free function; empty for a null function.

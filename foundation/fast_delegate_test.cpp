@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/instance_tracker_test_util.h"
+#include "testing/instance_tracker.h"
 
 #include <cstring>
 #include <string>

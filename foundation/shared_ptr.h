@@ -97,8 +97,9 @@ public:
         if (counter) counter->addRef();
     }
     ~CSharedPtr() {
-        static_assert(offsetof(CSharedPtr, pointer) == 0 && offsetof(CSharedPtr, counter) == sizeof(void*),
-                      "the object, then the counted block");
+        static_assert(
+            offsetof(CSharedPtr, pointer) == 0 && offsetof(CSharedPtr, counter) == sizeof(void*),
+            "the object, then the counted block");
         static_assert(sizeof(CSharedPtr) == 2 * sizeof(void*), "two words");
         releaseBlock();
     }

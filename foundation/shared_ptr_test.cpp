@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/instance_tracker_test_util.h"
+#include "testing/instance_tracker.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ protected:
 struct ForeignBlock final : Foundation::Detail::CSPCountedBase {
     static int disposed;
     static int destroyed;
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
     bool dispose() override {
         ++disposed;
         return true;
@@ -118,7 +120,8 @@ TEST_F(SharedPtrTest, ForeignBlockIsTornDownThroughItsOwnOperations) {
     ForeignBlock::disposed = ForeignBlock::destroyed = 0;
     InstanceTracker object(3);
     {
-        CSharedPtr<InstanceTracker> adopted = CSharedPtr<InstanceTracker>::adopt(&object, new ForeignBlock);
+        CSharedPtr<InstanceTracker> adopted =
+            CSharedPtr<InstanceTracker>::adopt(&object, new ForeignBlock);
         CSharedPtr<InstanceTracker> copy(adopted);
         CSharedPtr<InstanceTracker> other;
         other = copy;

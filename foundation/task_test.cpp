@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/instance_tracker_test_util.h"
+#include "testing/instance_tracker.h"
 
 #include <deque>
 #include <new>
@@ -32,14 +32,18 @@ using ShowTask = CTask<Display, bool (Display::*)(int, bool), Tuple2<int, bool>>
 // A task whose stored argument counts its copies and destructions.
 struct Tracked {
     std::vector<std::string> log;
-    void note(const InstanceTracker& value) { log.push_back("note " + std::to_string(value.value)); }
+    void note(const InstanceTracker& value) {
+        log.push_back("note " + std::to_string(value.value));
+    }
 };
-using TrackedTask = CTask<Tracked, void (Tracked::*)(const InstanceTracker&), Tuple1<InstanceTracker>>;
+using TrackedTask =
+    CTask<Tracked, void (Tracked::*)(const InstanceTracker&), Tuple1<InstanceTracker>>;
 
 TEST(TaskTest, RunsOnceThenReleases) {
     Tracked target;
     InstanceTracker::reset();
-    ITask* task = new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(4)});
+    ITask* task =
+        new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(4)});
     EXPECT_TRUE(target.log.empty()) << "nothing runs when the task is made";
     EXPECT_TRUE(task->run());
     EXPECT_EQ(InstanceTracker::alive(), 1);
@@ -54,7 +58,8 @@ TEST(TaskTest, SlotZeroFreesOnlyWhenAsked) {
     Tracked target;
     InstanceTracker::reset();
     alignas(TrackedTask) unsigned char storage[sizeof(TrackedTask)];
-    ITask* task = new (storage) TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(1)});
+    ITask* task = new (storage)
+        TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(1)});
     EXPECT_EQ(task->deletingDestructor(0), static_cast<void*>(storage));
     EXPECT_EQ(InstanceTracker::alive(), 0);
 

@@ -17,8 +17,11 @@ std::vector<std::string> events;
 // A task that records its run and release and the thread they happen on.
 class RecordingTask final : public Foundation::ITask {
 public:
-    RecordingTask(std::string label, Platform::ThreadId* ranOn) : name(std::move(label)), thread(ranOn) {}
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
+    RecordingTask(std::string label, Platform::ThreadId* ranOn)
+        : name(std::move(label)), thread(ranOn) {}
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
     bool run() override {
         events.push_back("run " + name);
         *thread = Platform::currentThreadId();
@@ -64,8 +67,9 @@ TEST(MessageLoopTest, SameTaskTypePostedTwiceRunsTwice) {
     Platform::ThreadId ranOn = 0;
     const Platform::ThreadId self = Platform::currentThreadId();
     for (const char* name : {"a", "b"}) {
-        Platform::postThreadMessage(self, Harbex::kTaskMessage, 0,
-                                    reinterpret_cast<std::intptr_t>(new RecordingTask(name, &ranOn)));
+        Platform::postThreadMessage(
+            self, Harbex::kTaskMessage, 0,
+            reinterpret_cast<std::intptr_t>(new RecordingTask(name, &ranOn)));
     }
     Platform::postThreadMessage(self, Platform::kQuitMessage, 0, 0);
     Harbex::RunMessageLoop();

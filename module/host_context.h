@@ -48,7 +48,9 @@ struct HostContext {
 };
 
 /// The byte offset of position `n` of a table of two-word delegates.
-constexpr std::size_t delegatePosition(int n) { return static_cast<std::size_t>(n) * 2 * sizeof(void*); }
+constexpr std::size_t delegatePosition(int n) {
+    return static_cast<std::size_t>(n) * 2 * sizeof(void*);
+}
 
 static_assert(sizeof(HostContext) == delegatePosition(12), "twelve two-word delegates");
 static_assert(offsetof(HostContext, connectSignal) == delegatePosition(2));

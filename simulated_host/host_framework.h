@@ -82,12 +82,15 @@ public:
 
     // --- methods ------------------------------------------------------------
     /// The methods in order of registration; the host owns them.
-    std::vector<std::pair<std::string, std::unique_ptr<Foundation::IComInterface, Foundation::SlotZeroDeleter>>> methods;
+    std::vector<std::pair<std::string,
+                          std::unique_ptr<Foundation::IComInterface, Foundation::SlotZeroDeleter>>>
+        methods;
     /// The last method registered under `name`, or null.
     Foundation::IComInterface* method(const std::string& name) const;
     /// Calls a method as the host serves a client: invoke with a reply
     /// delegate. Answers whether invoke succeeded; the reply lands in `reply`.
-    bool callMethod(const std::string& name, int requestId, const char* request, std::string* reply);
+    bool callMethod(const std::string& name, int requestId, const char* request,
+                    std::string* reply);
 
     // --- tasks --------------------------------------------------------------
     size_t pendingTasks() const;
@@ -109,7 +112,8 @@ private:
     Foundation::Any queryObject(const char* scope, const char* typeName);
     void registerMethod(const char* name, int second, Foundation::IComInterface* method);
     void postTask(Foundation::ITask* task);
-    FerrinComponentInterface::HostFunction getFactoryFunction(const char* library, const char* name);
+    FerrinComponentInterface::HostFunction getFactoryFunction(const char* library,
+                                                              const char* name);
     void notifyClient(const char* text);
 
     mutable std::mutex mutex;  // guards the call log, the queue and the client's log

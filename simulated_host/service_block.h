@@ -20,7 +20,9 @@ template <class T>
 class ServiceBlock final : public Foundation::Detail::CSPCountedBase {
 public:
     ServiceBlock(T* held, BlockEvents* log) : object(held), events(log) {}
-    void* deletingDestructor(unsigned flags) override { return Foundation::DestroyInSlot0(this, flags); }
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
 
     bool dispose() override {
         delete object;

@@ -24,7 +24,9 @@ class UiLibrary;
 /// The last geometry set on a view or element, as (x, y, w, h).
 struct Geometry {
     float x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    bool operator==(const Geometry& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h;
+    }
 };
 
 class UiElement final : public Tessaron::Element {
@@ -91,12 +93,15 @@ private:
     Tessaron::NodeViewEventHandler handler;
 };
 
-class UiDisplayView final : public Tessaron::DisplayView, Tessaron::DisplaySurface, Tessaron::ChildContainer {
+class UiDisplayView final : public Tessaron::DisplayView,
+                            Tessaron::DisplaySurface,
+                            Tessaron::ChildContainer {
 public:
     explicit UiDisplayView(UiLibrary& library);
     // DisplayView
     using Tessaron::DisplayView::inflateRect;
-    Tessaron::Rect* inflateRect(Tessaron::Rect* result, const Tessaron::Rect* in, int dx, int dy) override;
+    Tessaron::Rect* inflateRect(Tessaron::Rect* result, const Tessaron::Rect* in, int dx,
+                                int dy) override;
     void setEventHandler(const Tessaron::DisplayViewEventHandler* handler) override;
     Tessaron::DisplaySurface* surface() override;
     void layoutDone() override;
