@@ -27,7 +27,8 @@ TEST(NodeKeyLessTest, FirstDifferingFieldDecidesAndZeroMatchesAnyValue) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NodeKeyLess()(c.a, c.b), c.less)
-            << c.a.imageViewId << "," << c.a.baseViewId << " vs " << c.b.imageViewId << "," << c.b.baseViewId;
+            << c.a.imageViewId << "," << c.a.baseViewId << " vs " << c.b.imageViewId << ","
+            << c.b.baseViewId;
     }
 }
 

@@ -4,13 +4,13 @@
 // opener (xdg-open on POSIX, the file browser on Windows); record_shell
 // appends what it was asked to open, one line each, to a record file: on
 // POSIX the opener's argument, on Windows the browser's command line.
-#ifndef SIMULATED_HOST_RECORDING_SHELL_H
-#define SIMULATED_HOST_RECORDING_SHELL_H
+#ifndef TESTING_RECORDING_SHELL_H
+#define TESTING_RECORDING_SHELL_H
 
 #include <string>
 #include <vector>
 
-namespace SimulatedHost {
+namespace TestUtil {
 
 class RecordingShell {
 public:
@@ -29,6 +29,6 @@ private:
     std::string recordFile;
 };
 
-}  // namespace SimulatedHost
+}  // namespace TestUtil
 
 #endif

@@ -1,6 +1,8 @@
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -25,8 +27,8 @@ bool RunOpener(const std::string& opener, const char* parameters) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         return false;
     }
     CloseHandle(process.hThread);
@@ -39,7 +41,8 @@ bool RunOpener(const std::string& opener, const char* parameters) {
 
 }  // namespace
 
-bool ExecuteShell(const char* operation, const char* file, const char* parameters, int showCommand) {
+bool ExecuteShell(const char* operation, const char* file, const char* parameters,
+                  int showCommand) {
     const std::string opener = configuredOpener();
     if (!opener.empty()) return RunOpener(opener, parameters);
     HINSTANCE result = ShellExecuteA(nullptr, operation, file, parameters, nullptr, showCommand);

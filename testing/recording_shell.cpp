@@ -1,15 +1,17 @@
-#include "simulated_host/recording_shell.h"
+#include "testing/recording_shell.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
+#include "testing/process_environment.h"
 
-namespace SimulatedHost {
+namespace TestUtil {
 
 RecordingShell::RecordingShell(const std::string& opener) {
     recordFile = createTemporaryFile();
-    const std::string program = opener.empty() ? programFolder() + "/record_shell" : opener;
+    const std::string program =
+        opener.empty() ? SimulatedHost::programFolder() + "/record_shell" : opener;
     setEnvironmentVariable("TAMSEL_SHELL_OPENER", program.c_str());
     setEnvironmentVariable("TAMSEL_SHELL_RECORD", recordFile.c_str());
 }
@@ -27,4 +29,4 @@ std::vector<std::string> RecordingShell::opened() const {
     return lines;
 }
 
-}  // namespace SimulatedHost
+}  // namespace TestUtil

@@ -1,21 +1,21 @@
 // The display's shell call as tests reach it: through the recording shell,
 // so that no test ever starts the real file browser.
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "simulated_host/platform.h"
-#include "simulated_host/recording_shell.h"
+#include "simulated_host/library.h"
+#include "testing/recording_shell.h"
 
 namespace {
 
 using Tamsel::Platform::ExecuteShell;
 
 TEST(ExecuteShellTest, FileBrowserRequestReachesTheStandInUnchanged) {
-    SimulatedHost::RecordingShell shell;
+    TestUtil::RecordingShell shell;
     const char* parameters = "/select, C:\\My  Pictures\\a b.jpg";
     EXPECT_TRUE(ExecuteShell("open", "Explorer.exe", parameters, 1));
 #if defined(_WIN32)
@@ -28,7 +28,7 @@ TEST(ExecuteShellTest, FileBrowserRequestReachesTheStandInUnchanged) {
 }
 
 TEST(ExecuteShellTest, OpenerThatCannotRunIsAFailure) {
-    SimulatedHost::RecordingShell shell(SimulatedHost::programFolder() + "/no_such_opener");
+    TestUtil::RecordingShell shell(SimulatedHost::programFolder() + "/no_such_opener");
     EXPECT_FALSE(ExecuteShell("open", "Explorer.exe", "/select, C:\\a.jpg", 1));
     EXPECT_TRUE(shell.opened().empty());
 }
