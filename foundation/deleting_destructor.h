@@ -12,6 +12,7 @@
 #define FOUNDATION_DELETING_DESTRUCTOR_H
 
 #include <new>
+#include <type_traits>
 
 // Brackets the static_asserts that pin the fields of a boundary class with
 // a virtual table: offsetof is only conditionally supported on such classes,
@@ -37,6 +38,7 @@ constexpr unsigned kFreeMemory = 1;
 /// it (the plain allocator of the module that owns T's code).
 template <class T>
 void* DestroyInSlot0(T* self, unsigned flags) {
+    static_assert(std::is_final_v<T>, "slot 0 must destroy the most derived object");
     self->~T();
     if (flags & kFreeMemory) ::operator delete(static_cast<void*>(self));
     return self;
