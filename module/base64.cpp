@@ -17,7 +17,7 @@ struct PairTable {
     char pairs[4096][2];
 };
 
-constexpr PairTable MakePairTable() {
+constexpr PairTable makePairTable() {
     PairTable table{};
     for (int group = 0; group < 4096; ++group) {
         table.pairs[group][0] = kAlphabet[group >> 6];
@@ -26,21 +26,21 @@ constexpr PairTable MakePairTable() {
     return table;
 }
 
-constexpr PairTable kPairTable = MakePairTable();
+constexpr PairTable kPairTable = makePairTable();
 
 /// The longest input whose text length plus one still fits an int.
 constexpr int kMaxLength = (INT_MAX - 1) / 4 * 3;
 
-inline void WriteGroup(char* out, unsigned bits24) {
+inline void writeGroup(char* out, unsigned bits24) {
     std::memcpy(out, kPairTable.pairs[bits24 >> 12], 2);
     std::memcpy(out + 2, kPairTable.pairs[bits24 & 0xFFF], 2);
 }
 
 /// Writes the text of `left` bytes and its terminator; answers the end of
 /// the text (where the terminator is).
-char* EncodeScalar(const unsigned char* in, std::size_t left, char* out) {
+char* encodeScalar(const unsigned char* in, std::size_t left, char* out) {
     for (; left >= 3; left -= 3, in += 3, out += 4) {
-        WriteGroup(out, (unsigned(in[0]) << 16) | (unsigned(in[1]) << 8) | in[2]);
+        writeGroup(out, (unsigned(in[0]) << 16) | (unsigned(in[1]) << 8) | in[2]);
     }
     if (left == 1) {
         const unsigned b0 = in[0];
@@ -62,9 +62,9 @@ char* EncodeScalar(const unsigned char* in, std::size_t left, char* out) {
 
 using BlockEncoder = std::size_t (*)(const unsigned char* input, std::size_t length, char* output);
 
-std::size_t NoBlocks(const unsigned char*, std::size_t, char*) { return 0; }
+std::size_t noBlocks(const unsigned char*, std::size_t, char*) { return 0; }
 
-bool ProcessorHas(Base64Path path) {
+bool processorHas(Base64Path path) {
 #if defined(TAMSEL_BASE64_VECTOR_PATHS)
     // The checks also ask whether the operating system saves the vector
     // registers. The explicit initialisation makes them valid even when the
@@ -85,12 +85,12 @@ bool ProcessorHas(Base64Path path) {
 #endif
 }
 
-BlockEncoder BlockEncoderOf(Base64Path path) {
+BlockEncoder blockEncoderOf(Base64Path path) {
 #if defined(TAMSEL_BASE64_VECTOR_PATHS)
-    if (ProcessorHas(path)) {
+    if (processorHas(path)) {
         switch (path) {
         case Base64Path::kScalar:
-            return NoBlocks;
+            return noBlocks;
         case Base64Path::kAvx2:
             return Base64Blocks::EncodeAvx2;
         case Base64Path::kAvx512Vbmi:
@@ -100,18 +100,18 @@ BlockEncoder BlockEncoderOf(Base64Path path) {
 #else
     (void)path;
 #endif
-    return NoBlocks;
+    return noBlocks;
 }
 
-Base64Path SelectPath() {
+Base64Path selectPath() {
     Base64Path selected = Base64Path::kScalar;
     for (const Base64Path path : kBase64Paths) {
-        if (ProcessorHas(path)) selected = path;
+        if (processorHas(path)) selected = path;
     }
     return selected;
 }
 
-int Encode(BlockEncoder blocks, const unsigned char* input, char* output, int length) {
+int encode(BlockEncoder blocks, const unsigned char* input, char* output, int length) {
     if (output == nullptr) {
         return 0;
     }
@@ -125,7 +125,7 @@ int Encode(BlockEncoder blocks, const unsigned char* input, char* output, int le
     }
     const std::size_t size = static_cast<std::size_t>(length);
     const std::size_t done = blocks(input, size, output);
-    const char* end = EncodeScalar(input + done, size - done, output + done / 3 * 4);
+    const char* end = encodeScalar(input + done, size - done, output + done / 3 * 4);
     return static_cast<int>(end - output) + 1;
 }
 
@@ -143,20 +143,20 @@ const char* Base64PathName(Base64Path path) {
     return "";
 }
 
-bool Base64PathAvailable(Base64Path path) { return ProcessorHas(path); }
+bool Base64PathAvailable(Base64Path path) { return processorHas(path); }
 
 Base64Path Base64SelectedPath() {
-    static const Base64Path selected = SelectPath();
+    static const Base64Path selected = selectPath();
     return selected;
 }
 
 int Base64EncodeWith(Base64Path path, const unsigned char* input, char* output, int length) {
-    return Encode(BlockEncoderOf(path), input, output, length);
+    return encode(blockEncoderOf(path), input, output, length);
 }
 
 int Base64Encode(const unsigned char* input, char* output, int length) {
-    static const BlockEncoder selected = BlockEncoderOf(Base64SelectedPath());
-    return Encode(selected, input, output, length);
+    static const BlockEncoder selected = blockEncoderOf(Base64SelectedPath());
+    return encode(selected, input, output, length);
 }
 
 }  // namespace Tamsel

@@ -14,14 +14,14 @@ namespace Base64Blocks {
 namespace {
 
 /// Bytes 0..11 in the low lane and 12..23 in the high lane; reads 28 bytes.
-inline __m256i LoadTwelvePerLane(const unsigned char* in) {
+inline __m256i loadTwelvePerLane(const unsigned char* in) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 /// The four 6-bit indexes of each 3-byte group, one per byte, in text order.
-inline __m256i SixBitIndexes(__m256i bytes) {
+inline __m256i sixBitIndexes(__m256i bytes) {
     // Each group b0 b1 b2 becomes the 32-bit word b1 | b0 << 8 | b2 << 16 |
     // b1 << 24: its low half holds the first two indexes at bits 10 and 4,
     // its high half the last two at bits 6 and 0.
@@ -42,7 +42,7 @@ inline __m256i SixBitIndexes(__m256i bytes) {
 /// its range's first character, found by a 16-entry lookup. Ranges: 0..25
 /// "A".."Z" (entry 13), 26..51 "a".."z" (entry 0), 52..61 "0".."9"
 /// (entries 1..10), 62 "+" (entry 11), 63 "/" (entry 12).
-inline __m256i Characters(__m256i indexes) {
+inline __m256i characters(__m256i indexes) {
     const __m256i distances =
         _mm256_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0,  //
                          71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0);
@@ -61,7 +61,7 @@ constexpr std::size_t kStepOutput = 32;
 std::size_t EncodeAvx2(const unsigned char* input, std::size_t length, char* output) {
     std::size_t done = 0;
     for (; length - done >= kStepRead; done += kStepInput, output += kStepOutput) {
-        const __m256i text = Characters(SixBitIndexes(LoadTwelvePerLane(input + done)));
+        const __m256i text = characters(sixBitIndexes(loadTwelvePerLane(input + done)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(output), text);
     }
     return done;

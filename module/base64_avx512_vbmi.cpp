@@ -24,7 +24,7 @@ struct Spreading {
 
 /// Group g of 3 input bytes b0 b1 b2 becomes the 32-bit word g of the
 /// register: b1 | b0 << 8 | b2 << 16 | b1 << 24.
-constexpr Spreading MakeSpreading() {
+constexpr Spreading makeSpreading() {
     Spreading spreading{};
     for (int group = 0; group < 16; ++group) {
         spreading.bytes[4 * group + 0] = static_cast<unsigned char>(3 * group + 1);
@@ -35,7 +35,7 @@ constexpr Spreading MakeSpreading() {
     return spreading;
 }
 
-constexpr Spreading kSpreading = MakeSpreading();
+constexpr Spreading kSpreading = makeSpreading();
 
 /// In each such word the four indexes start at bits 10, 4, 22 and 16; the
 /// second word of each 64-bit lane at 32 more. The byte permute of the
@@ -51,7 +51,7 @@ constexpr std::size_t kStepOutput = 64;
 /// value inside the plain forms' header functions.
 constexpr __mmask64 kAll = ~__mmask64{0};
 
-inline __m512i Characters(__m512i bytes, __m512i spreading, __m512i alphabet) {
+inline __m512i characters(__m512i bytes, __m512i spreading, __m512i alphabet) {
     const __m512i words = _mm512_maskz_permutexvar_epi8(kAll, spreading, bytes);
     const __m512i indexes = _mm512_maskz_multishift_epi64_epi8(
         kAll, _mm512_set1_epi64(static_cast<long long>(kIndexShifts)), words);
@@ -67,7 +67,7 @@ std::size_t EncodeAvx512Vbmi(const unsigned char* input, std::size_t length, cha
     // Whole registers while 64 bytes remain to be read.
     for (; length - done >= 64; done += kStepInput, output += kStepOutput) {
         _mm512_storeu_si512(output,
-                            Characters(_mm512_loadu_si512(input + done), spreading, alphabet));
+                            characters(_mm512_loadu_si512(input + done), spreading, alphabet));
     }
     // The groups that remain, fewer than 22: masked loads and stores touch
     // only the bytes they cover.
@@ -76,7 +76,7 @@ std::size_t EncodeAvx512Vbmi(const unsigned char* input, std::size_t length, cha
         const __mmask64 readMask = ~0ULL >> (64 - 3 * groups);
         const __mmask64 writeMask = ~0ULL >> (64 - 4 * groups);
         const __m512i bytes = _mm512_maskz_loadu_epi8(readMask, input + done);
-        _mm512_mask_storeu_epi8(output, writeMask, Characters(bytes, spreading, alphabet));
+        _mm512_mask_storeu_epi8(output, writeMask, characters(bytes, spreading, alphabet));
         done += 3 * groups;
         output += 4 * groups;
     }

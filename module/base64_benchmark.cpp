@@ -16,20 +16,20 @@ namespace {
 
 constexpr int kSizes[] = {37500, 4 << 20};
 
-std::vector<unsigned char> RandomBytes(int size) {
+std::vector<unsigned char> randomBytes(int size) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     std::mt19937 random(20261211);
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
     return bytes;
 }
 
-void EncodeBy(benchmark::State& state, Tamsel::Base64Path path) {
+void encodeBy(benchmark::State& state, Tamsel::Base64Path path) {
     const int size = static_cast<int>(state.range(0));
     if (!Tamsel::Base64PathAvailable(path)) {
         state.SkipWithError("not run: the processor or the build lacks this path");
         return;
     }
-    const std::vector<unsigned char> input = RandomBytes(size);
+    const std::vector<unsigned char> input = randomBytes(size);
     std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(size)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(Tamsel::Base64EncodeWith(path, input.data(), output.data(), size));
@@ -41,7 +41,7 @@ void EncodeBy(benchmark::State& state, Tamsel::Base64Path path) {
 /// Base64Encode itself: the path it selected, through its dispatch.
 void BM_Base64Encode(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
-    const std::vector<unsigned char> input = RandomBytes(size);
+    const std::vector<unsigned char> input = randomBytes(size);
     std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(size)));
     state.SetLabel(Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
     for (auto _ : state) {
@@ -53,7 +53,7 @@ void BM_Base64Encode(benchmark::State& state) {
 
 void BM_Memcpy(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
-    const std::vector<unsigned char> input = RandomBytes(size);
+    const std::vector<unsigned char> input = randomBytes(size);
     std::vector<unsigned char> output(input.size());
     for (auto _ : state) {
         std::memcpy(output.data(), input.data(), input.size());
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Arg(size);
         for (const Tamsel::Base64Path path : Tamsel::kBase64Paths) {
             const std::string name = std::string("BM_Base64/") + Tamsel::Base64PathName(path);
-            benchmark::RegisterBenchmark(name.c_str(), EncodeBy, path)->Arg(size);
+            benchmark::RegisterBenchmark(name.c_str(), encodeBy, path)->Arg(size);
         }
         benchmark::RegisterBenchmark("BM_Base64Encode", BM_Base64Encode)->Arg(size);
     }

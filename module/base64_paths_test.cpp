@@ -23,7 +23,7 @@ using Tamsel::Base64Path;
 
 /// Six bits at a time, as the text is defined; no tables shared with the
 /// module.
-std::string ReferenceText(const unsigned char* bytes, std::size_t length) {
+std::string referenceText(const unsigned char* bytes, std::size_t length) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
@@ -38,7 +38,7 @@ std::string ReferenceText(const unsigned char* bytes, std::size_t length) {
     return text;
 }
 
-std::vector<Base64Path> AvailablePaths() {
+std::vector<Base64Path> availablePaths() {
     std::vector<Base64Path> paths;
     for (const Base64Path path : Tamsel::kBase64Paths) {
         if (Tamsel::Base64PathAvailable(path)) paths.push_back(path);
@@ -65,7 +65,7 @@ constexpr char kGuardByte = '#';
 /// any read beyond it), to `outputOffset` bytes into a buffer of exactly
 /// the documented size between guard bytes. Checks the guards and the
 /// result; answers the text.
-std::string EncodeAt(Base64Path path, const unsigned char* bytes, std::size_t length,
+std::string encodeAt(Base64Path path, const unsigned char* bytes, std::size_t length,
                      std::size_t inputOffset, std::size_t outputOffset) {
     AlignedBlock input(inputOffset + length);
     if (length > 0) std::memcpy(input.bytes + inputOffset, bytes, length);
@@ -94,7 +94,7 @@ std::string EncodeAt(Base64Path path, const unsigned char* bytes, std::size_t le
     return std::string(text, size - 1);
 }
 
-std::vector<unsigned char> RandomBytes(std::size_t length, unsigned seed) {
+std::vector<unsigned char> randomBytes(std::size_t length, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<unsigned char> bytes(length);
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
@@ -126,20 +126,20 @@ TEST(Base64PathsTest, ReportsThePathsItRunsAndThoseThisProcessorLacks) {
     if (const char* expected = std::getenv("TAMSEL_EXPECTED_BASE64_PATH")) {
         EXPECT_STREQ(Tamsel::Base64PathName(Tamsel::Base64SelectedPath()), expected);
     }
-    EXPECT_EQ(Tamsel::Base64SelectedPath(), AvailablePaths().back())
+    EXPECT_EQ(Tamsel::Base64SelectedPath(), availablePaths().back())
         << "Base64Encode must use the fastest path the processor has";
 }
 
 TEST(Base64PathsTest, EveryLengthUpTo1000AtEveryAlignmentGivesTheReferenceText) {
-    const std::vector<unsigned char> bytes = RandomBytes(1000, 1000);
-    for (const Base64Path path : AvailablePaths()) {
+    const std::vector<unsigned char> bytes = randomBytes(1000, 1000);
+    for (const Base64Path path : availablePaths()) {
         SCOPED_TRACE(Tamsel::Base64PathName(path));
         for (std::size_t length = 0; length <= 1000; ++length) {
-            const std::string expected = ReferenceText(bytes.data(), length);
+            const std::string expected = referenceText(bytes.data(), length);
             // Over the 64 input alignments, the output takes each of its 64 too.
             for (std::size_t in = 0; in < 64; ++in) {
                 const std::size_t out = (in * 7 + length) % 64;
-                ASSERT_EQ(EncodeAt(path, bytes.data(), length, in, out), expected)
+                ASSERT_EQ(encodeAt(path, bytes.data(), length, in, out), expected)
                     << "length " << length << ", input at " << in << ", output at " << out;
             }
         }
@@ -152,14 +152,14 @@ TEST(Base64PathsTest, LengthsAroundTheBlockSizesAtEveryPairOfAlignments) {
     const std::size_t lengths[] = {0,  1,  2,  3,  4,  21, 23,  24,  25,  26,  27,  28,  29, 30, 31,
                                    32, 45, 47, 48, 49, 50, 51,  52,  53,  54,  63,  64,  65, 66, 67,
                                    68, 93, 95, 96, 97, 99, 111, 112, 113, 114, 115, 116, 160};
-    const std::vector<unsigned char> bytes = RandomBytes(160, 160);
-    for (const Base64Path path : AvailablePaths()) {
+    const std::vector<unsigned char> bytes = randomBytes(160, 160);
+    for (const Base64Path path : availablePaths()) {
         SCOPED_TRACE(Tamsel::Base64PathName(path));
         for (const std::size_t length : lengths) {
-            const std::string expected = ReferenceText(bytes.data(), length);
+            const std::string expected = referenceText(bytes.data(), length);
             for (std::size_t in = 0; in < 64; ++in) {
                 for (std::size_t out = 0; out < 64; ++out) {
-                    ASSERT_EQ(EncodeAt(path, bytes.data(), length, in, out), expected)
+                    ASSERT_EQ(encodeAt(path, bytes.data(), length, in, out), expected)
                         << "length " << length << ", input at " << in << ", output at " << out;
                 }
             }
@@ -179,10 +179,10 @@ TEST(Base64PathsTest, LargeRandomBuffersGiveTheReferenceText) {
     };
     for (const Case& c : cases) {
         const std::vector<unsigned char> bytes =
-            RandomBytes(c.length, static_cast<unsigned>(c.length));
-        const std::string expected = ReferenceText(bytes.data(), c.length);
-        for (const Base64Path path : AvailablePaths()) {
-            EXPECT_EQ(EncodeAt(path, bytes.data(), c.length, c.inputOffset, c.outputOffset),
+            randomBytes(c.length, static_cast<unsigned>(c.length));
+        const std::string expected = referenceText(bytes.data(), c.length);
+        for (const Base64Path path : availablePaths()) {
+            EXPECT_EQ(encodeAt(path, bytes.data(), c.length, c.inputOffset, c.outputOffset),
                       expected)
                 << Tamsel::Base64PathName(path) << ", length " << c.length;
         }
@@ -195,7 +195,7 @@ TEST(Base64PathsTest, LargeRandomBuffersGiveTheReferenceText) {
 
 TEST(Base64PathsTest, EveryPathRefusesWhatBase64EncodeRefuses) {
     const unsigned char input[4] = {1, 2, 3, 4};
-    for (const Base64Path path : AvailablePaths()) {
+    for (const Base64Path path : availablePaths()) {
         SCOPED_TRACE(Tamsel::Base64PathName(path));
         char output[8];
         std::memset(output, kGuardByte, sizeof output);

@@ -21,7 +21,7 @@ std::string configuredOpener() {
 
 /// Runs `opener` with `parameters` as its command line, as the shell runs
 /// the file it opens, and waits for it: true on exit code 0.
-bool RunOpener(const std::string& opener, const char* parameters) {
+bool runOpener(const std::string& opener, const char* parameters) {
     std::string commandLine = "\"" + opener + "\"";
     if (parameters && *parameters) commandLine += std::string(" ") + parameters;
     STARTUPINFOA startup{};
@@ -44,7 +44,7 @@ bool RunOpener(const std::string& opener, const char* parameters) {
 bool ExecuteShell(const char* operation, const char* file, const char* parameters,
                   int showCommand) {
     const std::string opener = configuredOpener();
-    if (!opener.empty()) return RunOpener(opener, parameters);
+    if (!opener.empty()) return runOpener(opener, parameters);
     HINSTANCE result = ShellExecuteA(nullptr, operation, file, parameters, nullptr, showCommand);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
