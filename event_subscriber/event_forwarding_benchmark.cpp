@@ -1,7 +1,8 @@
 // OnDeviceEvent on 4 MiB of event data, by both routes (a chunked event and a
 // picture-compare event with one picture), beside Base64Encode of the same
-// bytes and beside forwarding written with JsonCpp values and the one-line
-// writer. notifyClient is bound to a function that only reads the text.
+// bytes, alone and followed by the client's read of its text, and beside
+// forwarding written with JsonCpp values and the one-line writer.
+// notifyClient is bound to a function that only reads the text.
 //
 // Before timing, each route's messages are checked byte for byte against the
 // JsonCpp-written ones. "peak_heap_bytes" is the most the heap held above
@@ -186,6 +187,38 @@ void BM_Base64Encode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInputSize);
 }
 BENCHMARK(BM_Base64Encode);
+
+/// The least a route can cost: the bare encoder and the client's read of
+/// the text, whole (the picture route) or one 37500-byte chunk at a time
+/// into one buffer (the chunked route). With a fast encoder the read is a
+/// large share of forwarding, and no route can avoid it.
+void BM_Base64EncodeThenRead(benchmark::State& state) {
+    const std::vector<unsigned char>& input = Input();
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(kInputSize)));
+    for (auto _ : state) {
+        Tamsel::Base64Encode(input.data(), output.data(), kInputSize);
+        ReadMessage(output.data());
+    }
+    benchmark::DoNotOptimize(readBytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInputSize);
+}
+BENCHMARK(BM_Base64EncodeThenRead);
+
+void BM_Base64EncodeChunksThenRead(benchmark::State& state) {
+    constexpr int kChunkInput = 37500;
+    const std::vector<unsigned char>& input = Input();
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(kChunkInput)));
+    for (auto _ : state) {
+        for (int offset = 0; offset < kInputSize; offset += kChunkInput) {
+            const int length = std::min(kChunkInput, kInputSize - offset);
+            Tamsel::Base64Encode(input.data() + offset, output.data(), length);
+            ReadMessage(output.data());
+        }
+    }
+    benchmark::DoNotOptimize(readBytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInputSize);
+}
+BENCHMARK(BM_Base64EncodeChunksThenRead);
 
 template <class Forward, class Reference>
 void RunForwarding(benchmark::State& state, Forward forward, Reference reference) {

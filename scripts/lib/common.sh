@@ -18,7 +18,7 @@ apt_install() {
 }
 
 install_native_packages() {
-  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils
+  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils qemu-user
 }
 
 # build_and_test BUILD_DIR CMAKE_ARGS...: configures, builds and runs CTest.
@@ -29,4 +29,12 @@ build_and_test() {
   cmake --build "$dir" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  show_test_notes "$dir"
+}
+
+# show_test_notes BUILD_DIR: the lines that tests mark "[   NOTE   ]" for the
+# run's log (such as the Base64 paths this processor could not run), which
+# CTest keeps only in its log when the tests pass.
+show_test_notes() {
+  grep -h '^\[   NOTE   \]' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }

@@ -100,4 +100,5 @@ test_windows_build() {
   configure_windows_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  show_test_notes "$dir"
 }
