@@ -99,13 +99,13 @@ TEST(TaskTest, MemberThatThrowsStaysInsideTheTask) {
 }
 
 TEST(TaskTest, DeleteTaskDestroysTheTaskWithoutRunningItAndIgnoresNull) {
-    Display display;
-    destroyedTasks = 0;
-    Foundation::DeleteTask(new CountedCreateTask(&display, &Display::create, Tuple1<int>{1}));
-    EXPECT_EQ(destroyedTasks, 1);
+    Tracked target;
+    InstanceTracker::reset();
+    Foundation::DeleteTask(
+        new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(1)}));
+    EXPECT_EQ(InstanceTracker::alive(), 0);
     Foundation::DeleteTask(nullptr);
-    EXPECT_EQ(destroyedTasks, 1);
-    EXPECT_TRUE(display.log.empty());
+    EXPECT_TRUE(target.log.empty());
 }
 
 }  // namespace
