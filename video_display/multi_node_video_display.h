@@ -97,7 +97,7 @@ public:
 
     // --- state ---------------------------------------------------------------------
     /// The nodes, found by the id of their image view.
-    std::map<NodeKey, NodeRecord, NodeKeyLess> nodeTable;
+    NodeTable nodeTable;
     /// The same nodes in creation order; position = node index.
     std::vector<NodeRecord> nodes;
     FerrinComponentInterface::HostContext* const hostContext;

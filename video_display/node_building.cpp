@@ -114,8 +114,7 @@ int CMultiNodeVideoDisplay::BuildNode(int index, Tessaron::DisplayView* view, in
 }
 
 const NodeRecord* CMultiNodeVideoDisplay::findNode(int viewId) const {
-    auto found = nodeTable.find({viewId, 0, 0});
-    return found == nodeTable.end() ? nullptr : &found->second;
+    return FindByViewId(nodeTable, viewId);
 }
 
 const NodeRecord* CMultiNodeVideoDisplay::nodeAt(int index) const {
