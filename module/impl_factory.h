@@ -8,6 +8,7 @@
 #include "foundation/any.h"
 #include "foundation/shared_ptr.h"
 #include "module/host_context.h"
+#include "module/module_registry.h"
 #include "module/type_name.h"
 
 namespace Tamsel {
@@ -17,7 +18,13 @@ void CreateImplObject(FerrinComponentInterface::HostContext* hostContext, void (
     if (!hostContext) return;
     Foundation::CSharedPtr<T> object(new T(hostContext), deleter);
     Foundation::Any registered(object);
-    fastdelegate::guardedCall(hostContext->registerObject, "", TypeName<T>(), registered);
+    try {
+        fastdelegate::guardedCall(hostContext->registerObject, "", TypeName<T>(), registered);
+    } catch (...) {
+        // The object's handlers may already be connected: it must outlive them.
+        ModuleRegistry::instance().keepUntilUnload(registered);
+        throw;
+    }
 }
 
 }  // namespace Tamsel
