@@ -14,6 +14,16 @@ if(TAMSEL_SANITIZE)
   add_link_options(-fsanitize=${TAMSEL_SANITIZE})
 endif()
 
+# TAMSEL_FUZZ: the libFuzzer targets of fuzz/ (clang only). Everything is
+# built with coverage for the fuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, float-cast-overflow included.
+option(TAMSEL_FUZZ "Build the libFuzzer targets (configure with CC=clang CXX=clang++)" OFF)
+if(TAMSEL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # tamsel_add_test(NAME SOURCES src... [LIBS lib...])
 # A GoogleTest program in <build>/bin, registered with CTest.
 function(tamsel_add_test name)
