@@ -85,13 +85,14 @@ TEST_F(EventDeliveryThreadsTest, EventsArriveWhileTheClientSubscribesAndUnsubscr
     devices.reply("snapManager.factory.instance", R"({"result":7})");
     std::atomic<bool> clientDone{false};
     std::atomic<int> delivered{0};
+    std::atomic<int> handled{0};  // the devices call every handler they keep
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([this, &clientDone, &delivered] {
+        threads.emplace_back([this, &clientDone, &delivered, &handled] {
             const std::vector<unsigned char> data(100, 1);
             const char text[] = R"({"params":{"info":{"Events":[{"Code":"VideoMotion"}]}}})";
             while (!clientDone || delivered < 100) {
-                devices.deliverEvent(text, data.data(), static_cast<int>(data.size()));
+                handled += devices.deliverEvent(text, data.data(), static_cast<int>(data.size()));
                 ++delivered;
             }
         });
@@ -106,7 +107,7 @@ TEST_F(EventDeliveryThreadsTest, EventsArriveWhileTheClientSubscribesAndUnsubscr
     clientDone = true;
     for (std::thread& thread : threads) thread.join();
     // Every event reached the client whole: its event message and one chunk.
-    EXPECT_EQ(host.clientMessages().size(), 2u * static_cast<size_t>(delivered));
+    EXPECT_EQ(host.clientMessages().size(), 2u * static_cast<size_t>(handled));
 }
 
 }  // namespace
