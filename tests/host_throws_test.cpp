@@ -120,6 +120,7 @@ TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
         fixture.traffic();
         if (std::string(delegate) == "connectSignal") {
             EXPECT_TRUE(fixture.host.methods.empty());  // never told of any signal
+            fixture.module.ClearModule(nullptr);
             continue;
         }
         fixture.host.clearClientMessages();
@@ -131,6 +132,8 @@ TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
         EXPECT_GT(fixture.devices.deliverEvent(kEvent, kData, sizeof kData), 0) << delegate;
         EXPECT_FALSE(fixture.host.clientMessages().empty()) << delegate;
         EXPECT_TRUE(fixture.displayManager.slots.relayout(0, 0, 800, 600)) << delegate;
+        // Objects the host did not take go while their services still exist.
+        fixture.module.ClearModule(nullptr);
     }
 }
 
