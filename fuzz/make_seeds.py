@@ -57,6 +57,8 @@ write("device_event", "motion-negative", event(2, 5, MOTION, b"abc"))
 write("device_event", "pictures", event(0, 0, PICTURES, bytes(range(7))))
 write("device_event", "pictures-outside", event(1, 5, PICTURES.replace('"Offset":3', '"Offset":2147483647'),
                                                bytes(range(7))))
+write("device_event", "motion-two-chunks", event(0 | 1 << 2, 0, MOTION, b"\x01\x02\x03"))
+write("device_event", "motion-cut-in-a-chunk", event(1 | 2 << 2, 40000, MOTION, b"\xfe"))
 write("device_event", "accented", event(0, 0, '{"params":{"info":{"Events":[{"Code":"Caf\u00e9 \u20ac"}]}}}',
                                         b"\x00\xff"))
 
