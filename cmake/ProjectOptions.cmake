@@ -36,18 +36,26 @@ function(tamsel_add_test name)
   endif()
 endfunction()
 
-# tamsel_platform_sources(TARGET [WIN32_LIBS lib...] [POSIX_LIBS lib...])
-# Adds the folder's platform_win.cpp or platform_posix.cpp to TARGET, with the
-# system libraries that implementation needs (linked PUBLIC).
+# tamsel_platform_sources(TARGET STEM... [WIN32_LIBS lib...] [POSIX_LIBS lib...])
+# Adds each STEM_win.cpp or STEM_posix.cpp of the calling folder to TARGET
+# (shell -> shell_win.cpp on Windows, shell_posix.cpp elsewhere), with the
+# system libraries those implementations need (linked PUBLIC). Every
+# platform-specific source of the project is chosen here.
 function(tamsel_platform_sources target)
   cmake_parse_arguments(ARG "" "" "WIN32_LIBS;POSIX_LIBS" ${ARGN})
+  if(NOT ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tamsel_platform_sources(${target}): name the file stems")
+  endif()
   if(WIN32)
-    target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform_win.cpp)
+    set(suffix _win.cpp)
     set(libs ${ARG_WIN32_LIBS})
   else()
-    target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform_posix.cpp)
+    set(suffix _posix.cpp)
     set(libs ${ARG_POSIX_LIBS})
   endif()
+  foreach(stem IN LISTS ARG_UNPARSED_ARGUMENTS)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${stem}${suffix})
+  endforeach()
   if(libs)
     target_link_libraries(${target} PUBLIC ${libs})
   endif()

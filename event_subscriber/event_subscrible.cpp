@@ -77,9 +77,7 @@ void CEventSubscrible::OnLocalFuncOPExit() {
     }
 }
 
-void DeleteEventSubscrible(CEventSubscrible* object) {
-    delete object;
-}
+void DeleteEventSubscrible(CEventSubscrible* object) { delete object; }
 
 void CreateEventSubscrible(HostContext* hostContext, void* /*reserved*/) {
     CreateImplObject<CEventSubscrible>(hostContext, &DeleteEventSubscrible);

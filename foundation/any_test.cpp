@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/instance_tracker_test_util.h"
 #include "foundation/shared_ptr.h"
+#include "testing/instance_tracker.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ TEST(AnyTest, CastOfSharedPointerSharesTheObject) {
     Foundation::CSharedPtr<InstanceTracker> pointer(&object, nullptr);
     Any held(pointer);
     EXPECT_EQ(pointer.useCount(), 2);
-    Foundation::CSharedPtr<InstanceTracker> cast = AnyCast<Foundation::CSharedPtr<InstanceTracker>>(held);
+    Foundation::CSharedPtr<InstanceTracker> cast =
+        AnyCast<Foundation::CSharedPtr<InstanceTracker>>(held);
     EXPECT_EQ(cast.get(), &object);
     EXPECT_EQ(pointer.useCount(), 3);
     EXPECT_EQ(held.content->type(), typeid(Foundation::CSharedPtr<InstanceTracker>));

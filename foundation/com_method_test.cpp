@@ -1,6 +1,6 @@
 #include "foundation/com_method.h"
 
-#include "foundation/small_stack_test_util.h"
+#include "testing/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,9 @@ class ComMethodTest : public ::testing::Test {
 protected:
     using Method = std::unique_ptr<IComInterface>;
 
-    Method subscribe() { return Method(MakeComMethod(&target, &Target::subscribe, "channel", "event")); }
+    Method subscribe() {
+        return Method(MakeComMethod(&target, &Target::subscribe, "channel", "event"));
+    }
     Method config() { return Method(MakeComMethod(&target, &Target::config, "deviceID", "name")); }
     Method split() { return Method(MakeComMethod(&target, &Target::split, "num")); }
     Method fullscreen() { return Method(MakeComMethod(&target, &Target::fullscreen)); }
@@ -86,7 +88,8 @@ TEST_F(ComMethodTest, ParameterCountsFollowTheMember) {
 }
 
 TEST_F(ComMethodTest, TemplatesAreStyledDefaultsInByteOrder) {
-    EXPECT_STREQ(subscribe()->parameterTemplate(), "{\n   \"channel\" : 0,\n   \"event\" : \"\"\n}\n");
+    EXPECT_STREQ(subscribe()->parameterTemplate(),
+                 "{\n   \"channel\" : 0,\n   \"event\" : \"\"\n}\n");
     EXPECT_STREQ(rowCol()->parameterTemplate(), "{\n   \"col\" : 0,\n   \"row\" : 0\n}\n");
     EXPECT_STREQ(open()->parameterTemplate(), "{\n   \"path\" : \"\"\n}\n");
     EXPECT_STREQ(fullscreen()->parameterTemplate(), "");
@@ -153,7 +156,8 @@ TEST_F(ComMethodTest, NumberArgumentsAreCheckedAndConverted) {
     for (const NumberCase& c : kNumberCases) {
         SCOPED_TRACE(c.argument);
         target.calls.clear();
-        const std::string splitRequest = std::string("{\"params\" : {\"num\" : ") + c.argument + "}}";
+        const std::string splitRequest =
+            std::string("{\"params\" : {\"num\" : ") + c.argument + "}}";
         EXPECT_EQ(split()->checkParameters(1, splitRequest.c_str()), c.passesCheck);
         EXPECT_TRUE(invoke(*split(), splitRequest.c_str()));
 
@@ -162,9 +166,9 @@ TEST_F(ComMethodTest, NumberArgumentsAreCheckedAndConverted) {
         EXPECT_EQ(config()->checkParameters(2, configRequest.c_str()), c.passesCheck);
         EXPECT_TRUE(invoke(*config(), configRequest.c_str()));
 
-        EXPECT_EQ(target.calls, (std::vector<std::string>{
-                                    "split " + std::to_string(c.asInt),
-                                    "config " + std::to_string(c.asUnsigned) + " [n]"}));
+        EXPECT_EQ(target.calls,
+                  (std::vector<std::string>{"split " + std::to_string(c.asInt),
+                                            "config " + std::to_string(c.asUnsigned) + " [n]"}));
     }
 }
 
@@ -186,17 +190,19 @@ TEST_F(ComMethodTest, TextArgumentsMustBeStrings) {
     EXPECT_FALSE(subscribe()->checkParameters(2, wrong));
     EXPECT_TRUE(invoke(*subscribe(), wrong));
 
-    const char* right = "{\"params\" : {\"channel\" : 2, \"event\" : \"Mot\xc3\xa9\"}, \"other\" : 1}";
+    const char* right =
+        "{\"params\" : {\"channel\" : 2, \"event\" : \"Mot\xc3\xa9\"}, \"other\" : 1}";
     EXPECT_TRUE(subscribe()->checkParameters(2, right));
     EXPECT_FALSE(subscribe()->checkParameters(1, right));
     EXPECT_TRUE(invoke(*subscribe(), right));
 
-    EXPECT_EQ(target.calls, (std::vector<std::string>{"subscribe 1 []", "subscribe 2 [Mot\xc3\xa9]"}));
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{"subscribe 1 []", "subscribe 2 [Mot\xc3\xa9]"}));
 }
 
 TEST_F(ComMethodTest, RequestsWithoutParamsObjectHoldNoParameters) {
-    const char* requests[] = {"{}", "{\"params\" : 5}", "{\"params\" : [1, \"a\"]}", "[1]", "5",
-                              "\"params\""};
+    const char* requests[] = {"{}", "{\"params\" : 5}", "{\"params\" : [1, \"a\"]}", "[1]",
+                              "5",  "\"params\""};
     for (const char* request : requests) {
         SCOPED_TRACE(request);
         target.calls.clear();

@@ -100,7 +100,7 @@ Delegate<typename Detail::MemberTraits<decltype(Method)>::Signature> MakeDelegat
     typename Detail::MemberTraits<decltype(Method)>::Class* object) {
     using Traits = Detail::MemberTraits<decltype(Method)>;
     return Delegate<typename Traits::Signature>::template fromMember<typename Traits::Class,
-                                                                      Method>(object);
+                                                                     Method>(object);
 }
 
 /// A delegate bound to a free function; empty for a null function.

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/instance_tracker_test_util.h"
+#include "testing/instance_tracker.h"
 
 namespace {
 // Set to make the program's next allocation fail, as memory running out would.
@@ -147,7 +147,8 @@ TEST_F(SharedPtrTest, ForeignBlockIsTornDownThroughItsOwnOperations) {
     ForeignBlock::disposed = ForeignBlock::destroyed = 0;
     InstanceTracker object(3);
     {
-        CSharedPtr<InstanceTracker> adopted = CSharedPtr<InstanceTracker>::adopt(&object, new ForeignBlock);
+        CSharedPtr<InstanceTracker> adopted =
+            CSharedPtr<InstanceTracker>::adopt(&object, new ForeignBlock);
         CSharedPtr<InstanceTracker> copy(adopted);
         CSharedPtr<InstanceTracker> other;
         other = copy;

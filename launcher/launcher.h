@@ -5,6 +5,7 @@
 #define LAUNCHER_LAUNCHER_H
 
 #include "launcher/library_loader.h"
+#include "launcher/message_queue.h"
 
 namespace Harbex {
 

@@ -31,7 +31,7 @@ TEST(FirstPortTest, ReadsTheNumberBehindTheFirstMarker) {
         {"harbex://0", 23490},
         {"harbex://-5", 23490},
         {"harbex://abc", 23490},
-        {"a://12://34", 12},  // only the first marker counts
+        {"a://12://34", 12},                         // only the first marker counts
         {"harbex://99999999999999999999", INT_MAX},  // clamped, never undefined
         {"harbex://-99999999999999999999", 23490},
         {"harbex://70000", 70000},  // no upper bound here

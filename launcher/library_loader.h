@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "launcher/platform.h"
+#include "launcher/library.h"
 
 namespace Harbex {
 

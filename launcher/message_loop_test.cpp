@@ -17,7 +17,8 @@ std::vector<std::string> events;
 // A task that records its run and release and the thread they happen on.
 class RecordingTask : public Foundation::ITask {
 public:
-    RecordingTask(std::string label, Platform::ThreadId* ranOn) : name(std::move(label)), thread(ranOn) {}
+    RecordingTask(std::string label, Platform::ThreadId* ranOn)
+        : name(std::move(label)), thread(ranOn) {}
     bool run() override {
         events.push_back("run " + name);
         *thread = Platform::currentThreadId();
@@ -63,8 +64,9 @@ TEST(MessageLoopTest, SameTaskTypePostedTwiceRunsTwice) {
     Platform::ThreadId ranOn = 0;
     const Platform::ThreadId self = Platform::currentThreadId();
     for (const char* name : {"a", "b"}) {
-        Platform::postThreadMessage(self, Harbex::kTaskMessage, 0,
-                                    reinterpret_cast<std::intptr_t>(new RecordingTask(name, &ranOn)));
+        Platform::postThreadMessage(
+            self, Harbex::kTaskMessage, 0,
+            reinterpret_cast<std::intptr_t>(new RecordingTask(name, &ranOn)));
     }
     Platform::postThreadMessage(self, Platform::kQuitMessage, 0, 0);
     Harbex::RunMessageLoop();

@@ -1,6 +1,6 @@
 #include "module/ansi_text.h"
 
-#include "module/platform.h"
+#include "module/code_page.h"
 
 #include <cstdlib>
 

@@ -70,11 +70,21 @@ TEST_F(AnsiTextTest, HolderKeepsOnlyTheLastText) {
 // ill-formed UTF-8 sequence (replaced by U+FFFD first) become "?".
 TEST_F(AnsiTextTest, UnmappableAndIllFormedBecomeQuestionMarks) {
     if (!useCharset("C")) GTEST_SKIP() << "the code page is UTF-8";
-    EXPECT_STREQ(Utf8ToAnsi(holder, "x\xe4\xb8\xad" "y"), "x?y");
-    EXPECT_STREQ(Utf8ToAnsi(holder, "a\xff" "b"), "a?b");
+    EXPECT_STREQ(Utf8ToAnsi(holder,
+                            "x\xe4\xb8\xad"
+                            "y"),
+                 "x?y");
+    EXPECT_STREQ(Utf8ToAnsi(holder,
+                            "a\xff"
+                            "b"),
+                 "a?b");
 #if !defined(_WIN32)
     // One replacement per maximal ill-formed prefix, as the Unicode standard advises.
-    EXPECT_STREQ(Utf8ToAnsi(holder, "a\xff" "b\xe2\x82" "c\xc0\xaf"), "a?b?c??");
+    EXPECT_STREQ(Utf8ToAnsi(holder,
+                            "a\xff"
+                            "b\xe2\x82"
+                            "c\xc0\xaf"),
+                 "a?b?c??");
 #endif
 }
 
@@ -82,7 +92,8 @@ TEST_F(AnsiTextTest, UnmappableAndIllFormedBecomeQuestionMarks) {
 // and nothing of CJK.
 TEST_F(AnsiTextTest, WesternCodePageHoldsAccentedLettersInOneByte) {
     if (!useWesternCodePage()) GTEST_SKIP() << "no Western code page (1252 or Latin-1) here";
-    EXPECT_STREQ(Utf8ToAnsi(holder, "caf\xc3\xa9 \xc3\xbc\xc3\x9f \xc3\x89"), "caf\xe9 \xfc\xdf \xc9");
+    EXPECT_STREQ(Utf8ToAnsi(holder, "caf\xc3\xa9 \xc3\xbc\xc3\x9f \xc3\x89"),
+                 "caf\xe9 \xfc\xdf \xc9");
     EXPECT_STREQ(Utf8ToAnsi(holder, "\xc3\xa9\xe4\xb8\xad"), "\xe9?");
 }
 
@@ -94,7 +105,10 @@ TEST_F(AnsiTextTest, UnicodeCharsetKeepsCharactersAndReplacesIllFormed) {
                  "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
     // One U+FFFD per maximal ill-formed prefix: a truncated sequence is one,
     // a surrogate's three bytes are three, an overlong form two.
-    EXPECT_EQ(std::string(Utf8ToAnsi(holder, "a\xe2\x82" "b")), std::string("a") + replacement + "b");
+    EXPECT_EQ(std::string(Utf8ToAnsi(holder,
+                                     "a\xe2\x82"
+                                     "b")),
+              std::string("a") + replacement + "b");
     EXPECT_EQ(std::string(Utf8ToAnsi(holder, "\xed\xa0\x80")),
               std::string(replacement) + replacement + replacement);
     EXPECT_EQ(std::string(Utf8ToAnsi(holder, "\xc0\xaf\xf4\x90")),

@@ -17,7 +17,8 @@ namespace FerrinComponentInterface {
 
 /// The delegate through which the host delivers device events:
 /// (event text, binary data, data length in bytes).
-using DeviceEventHandler = fastdelegate::FastDelegate3<const char*, const unsigned char*, int, void>;
+using DeviceEventHandler =
+    fastdelegate::FastDelegate3<const char*, const unsigned char*, int, void>;
 
 struct IRemoteDeviceMgrSet {
     /// Filled by the display (customer "Lumacrest" only).
@@ -27,7 +28,8 @@ struct IRemoteDeviceMgrSet {
     fastdelegate::FastDelegate5<unsigned, const char*, char*, int, int, bool> sendRequest;
     /// (device id, request text, reply buffer, capacity, event handler,
     /// time-out); the host copies the handler and calls it for each event.
-    fastdelegate::FastDelegate6<unsigned, const char*, char*, int, const DeviceEventHandler*, int, bool>
+    fastdelegate::FastDelegate6<unsigned, const char*, char*, int, const DeviceEventHandler*, int,
+                                bool>
         sendAttachRequest;
     /// (device id, request text, reply buffer, capacity, time-out).
     fastdelegate::FastDelegate5<unsigned, const char*, char*, int, int, bool> sendDetachRequest;

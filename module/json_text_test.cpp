@@ -1,6 +1,6 @@
 #include "module/json_text.h"
 
-#include "foundation/small_stack_test_util.h"
+#include "testing/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(OneLineJsonTest, EscapesQuotesBackslashesAndControlsButKeepsHighBytes) {
 
 TEST(OneLineJsonTest, ValidUtf8OutputReadsBackAsTheSameValue) {
     const char* documents[] = {
-        "{\"a\" : [1, -2, 3.25, 1e300, \"x\\u0001\\n\\\"y\"], \"b\" : {\"c\" : null, \"d\" : true}}",
+        "{\"a\" : [1, -2, 3.25, 1e300, \"x\\u0001\\n\\\"y\"], \"b\" : {\"c\" : null, \"d\" : "
+        "true}}",
         "{\"caf\\u00e9\" : \"\xe2\x82\xac \xf0\x9f\x98\x80\", \"e\" : [], \"f\" : {}}",
         "[0.1, 123456789012345678, 18446744073709551615, -0.0]",
     };

@@ -8,7 +8,6 @@
 #include "module/impl_factory.h"
 #include "simulated_host/host_framework.h"
 
-
 // An implementation object of the test's own, counting its lifetime.
 namespace Tamsel {
 class TrackedObject {
@@ -74,14 +73,12 @@ TEST_F(RegistryTest, ExistingNeverCreatesTheRegistry) {
     EXPECT_NE(ModuleRegistry::existing(), nullptr);
 }
 
-
 TEST_F(RegistryTest, FactoryRegistersTheObjectUnderItsTypeName) {
     SimulatedHost::HostFramework host;
     Tamsel::CreateTrackedObject(&host.context, nullptr);
     ASSERT_EQ(host.registeredObjects.size(), 1u);
     EXPECT_EQ(host.registeredObjects[0].scope, "");
-    EXPECT_EQ(host.registeredObjects[0].typeName,
-              "class Tamsel::TrackedObject");
+    EXPECT_EQ(host.registeredObjects[0].typeName, "class Tamsel::TrackedObject");
     auto held = Foundation::AnyCast<Foundation::CSharedPtr<Tamsel::TrackedObject>>(
         host.registeredObjects[0].object);
     EXPECT_EQ(held.useCount(), 2) << "the host's copy and this one";

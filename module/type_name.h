@@ -33,10 +33,10 @@ const char* TypeName() {
 
 }  // namespace Tamsel
 
-#define TAMSEL_DECLARE_STRUCT_TYPE_NAME(Type)              \
-    template <>                                            \
-    struct Tamsel::TypeKeyword<Type> {                     \
-        static constexpr const char* value = "struct";     \
+#define TAMSEL_DECLARE_STRUCT_TYPE_NAME(Type)          \
+    template <>                                        \
+    struct Tamsel::TypeKeyword<Type> {                 \
+        static constexpr const char* value = "struct"; \
     };
 
 #endif

@@ -146,7 +146,8 @@ void HostFramework::connectSignal(const char* name, Foundation::Any& handler) {
     signals[name].push_back(handler);
 }
 
-void HostFramework::registerObject(const char* scope, const char* typeName, Foundation::Any& object) {
+void HostFramework::registerObject(const char* scope, const char* typeName,
+                                   Foundation::Any& object) {
     logCall(std::string("registerObject ") + scope + "|" + typeName);
     registeredObjects.push_back({scope, typeName, object});
 }
@@ -157,7 +158,8 @@ Foundation::Any HostFramework::queryObject(const char* scope, const char* typeNa
     return found == services.end() ? Foundation::Any() : found->second;
 }
 
-void HostFramework::registerMethod(const char* name, int second, Foundation::IComInterface* method) {
+void HostFramework::registerMethod(const char* name, int second,
+                                   Foundation::IComInterface* method) {
     logCall(std::string("registerMethod ") + name + " " + std::to_string(second));
     methods.emplace_back(name, std::unique_ptr<Foundation::IComInterface>(method));
 }

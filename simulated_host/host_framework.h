@@ -91,7 +91,8 @@ public:
     Foundation::IComInterface* method(const std::string& name) const;
     /// Calls a method as the host serves a client: invoke with a reply
     /// delegate. Answers whether invoke succeeded; the reply lands in `reply`.
-    bool callMethod(const std::string& name, int requestId, const char* request, std::string* reply);
+    bool callMethod(const std::string& name, int requestId, const char* request,
+                    std::string* reply);
 
     // --- tasks --------------------------------------------------------------
     size_t pendingTasks() const;
@@ -113,7 +114,8 @@ private:
     Foundation::Any queryObject(const char* scope, const char* typeName);
     void registerMethod(const char* name, int second, Foundation::IComInterface* method);
     void postTask(Foundation::ITask* task);
-    FerrinComponentInterface::HostFunction getFactoryFunction(const char* library, const char* name);
+    FerrinComponentInterface::HostFunction getFactoryFunction(const char* library,
+                                                              const char* name);
     void notifyClient(const char* text);
 
     mutable std::mutex mutex;  // guards the call log, the queue and the client's log

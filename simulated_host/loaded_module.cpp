@@ -1,6 +1,6 @@
 #include "simulated_host/loaded_module.h"
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 namespace SimulatedHost {
 

@@ -4,7 +4,8 @@ namespace SimulatedHost {
 
 RealtimeStreamManager::RealtimeStreamManager(HostFramework& owner, const std::string& scope)
     : slots(owner.provide<FerrinComponentInterface::IRealtimeStreamMgrSet>(scope)), host(owner) {
-    slots.handleRemoteNotify = fastdelegate::MakeDelegate<&RealtimeStreamManager::handleRemoteNotify>(this);
+    slots.handleRemoteNotify =
+        fastdelegate::MakeDelegate<&RealtimeStreamManager::handleRemoteNotify>(this);
 }
 
 void RealtimeStreamManager::handleRemoteNotify(int a, int b) {

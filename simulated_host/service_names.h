@@ -10,10 +10,10 @@ namespace SimulatedHost {
 template <class I>
 const char* serviceName();
 
-#define SIMULATED_HOST_SERVICE_NAME(Interface)                                \
-    template <>                                                               \
-    inline const char* serviceName<FerrinComponentInterface::Interface>() {   \
-        return "struct FerrinComponentInterface::" #Interface;                \
+#define SIMULATED_HOST_SERVICE_NAME(Interface)                              \
+    template <>                                                             \
+    inline const char* serviceName<FerrinComponentInterface::Interface>() { \
+        return "struct FerrinComponentInterface::" #Interface;              \
     }
 
 SIMULATED_HOST_SERVICE_NAME(IRemoteDeviceMgrSet)

@@ -12,7 +12,9 @@ std::string floatText(float value) {
     return text;
 }
 
-std::string rectText(const Tessaron::Rect& r) { return geometryText(r.left, r.top, r.right, r.bottom); }
+std::string rectText(const Tessaron::Rect& r) {
+    return geometryText(r.left, r.top, r.right, r.bottom);
+}
 
 }  // namespace
 
@@ -42,21 +44,20 @@ void UiElement::setShown(bool shown) { library.log(name + ".setShown " + (shown 
 
 // --- windows ----------------------------------------------------------------
 
-UiWindow::UiWindow(UiLibrary& owner, std::string windowName) : name(std::move(windowName)), library(owner) {}
+UiWindow::UiWindow(UiLibrary& owner, std::string windowName)
+    : name(std::move(windowName)), library(owner) {}
 
 void UiWindow::attach(Tessaron::ChildContainer* container, int style, int id) {
     viewId = id;
-    library.log(name + ".attach " + (container ? "container" : "(null)") + " " + std::to_string(style) + " " +
-                std::to_string(id));
+    library.log(name + ".attach " + (container ? "container" : "(null)") + " " +
+                std::to_string(style) + " " + std::to_string(id));
 }
 
 // --- node views ---------------------------------------------------------------
 
 UiNodeView::UiNodeView(UiLibrary& owner, int number)
-    : name("view" + std::to_string(number)),
-      handleValue(1000 + number),
-      windowObject(owner, "window" + std::to_string(number)),
-      library(owner) {}
+    : name("view" + std::to_string(number)), handleValue(1000 + number),
+      windowObject(owner, "window" + std::to_string(number)), library(owner) {}
 
 Tessaron::NodeWindow* UiNodeView::window() {
     library.log(name + ".window");
@@ -122,7 +123,8 @@ UiDisplayView::UiDisplayView(UiLibrary& owner) : library(owner) {}
 
 Tessaron::Rect UiDisplayView::inflateRect(const Tessaron::Rect* in, int dx, int dy) {
     const Tessaron::Rect r = in ? *in : Tessaron::Rect{};
-    library.log("display.inflateRect " + rectText(r) + " " + std::to_string(dx) + " " + std::to_string(dy));
+    library.log("display.inflateRect " + rectText(r) + " " + std::to_string(dx) + " " +
+                std::to_string(dy));
     return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }
 
@@ -174,8 +176,9 @@ UiLibrary* UiLibrary::current = nullptr;
 
 UiLibrary::UiLibrary(HostFramework& owner) : host(owner), previous(current) {
     current = this;
-    host.provideFunction("Tessaron", "CreateView",
-                         reinterpret_cast<FerrinComponentInterface::HostFunction>(&UiLibrary::createView));
+    host.provideFunction(
+        "Tessaron", "CreateView",
+        reinterpret_cast<FerrinComponentInterface::HostFunction>(&UiLibrary::createView));
 }
 
 UiLibrary::~UiLibrary() {

@@ -24,7 +24,9 @@ class UiLibrary;
 /// The last geometry set on a view or element, as (x, y, w, h).
 struct Geometry {
     float x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    bool operator==(const Geometry& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h;
+    }
 };
 
 class UiElement final : public Tessaron::Element {
@@ -89,7 +91,9 @@ private:
     Tessaron::NodeViewEventHandler handler;
 };
 
-class UiDisplayView final : public Tessaron::DisplayView, Tessaron::DisplaySurface, Tessaron::ChildContainer {
+class UiDisplayView final : public Tessaron::DisplayView,
+                            Tessaron::DisplaySurface,
+                            Tessaron::ChildContainer {
 public:
     explicit UiDisplayView(UiLibrary& library);
     // DisplayView

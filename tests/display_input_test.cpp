@@ -2,7 +2,7 @@
 // handlers, through the simulated host.
 #include "tests/display_fixture.h"
 
-#include "simulated_host/recording_shell.h"
+#include "testing/recording_shell.h"
 
 namespace DisplayTest {
 namespace {
@@ -10,7 +10,9 @@ namespace {
 using Calls = std::vector<std::string>;
 
 struct DisplayInputTest : DisplayFixture {
-    int count(const std::string& prefix) const { return static_cast<int>(callsStartingWith(prefix).size()); }
+    int count(const std::string& prefix) const {
+        return static_cast<int>(callsStartingWith(prefix).size());
+    }
 };
 
 TEST_F(DisplayInputTest, FullscreenMethodsAskTheHostOnlyOnAChange) {
@@ -83,7 +85,8 @@ TEST_F(DisplayInputTest, ImageViewEventsArePassedOnWithTheNodeIndexFilledIn) {
     build(4);
     NodeEvent input = event(9, 104);
     for (int word = 0; word < NodeEvent::wordCount; ++word) {
-        if (word != NodeEvent::kindWord && word != NodeEvent::viewIdWord) input.words[word] = 1000 + word;
+        if (word != NodeEvent::kindWord && word != NodeEvent::viewIdWord)
+            input.words[word] = 1000 + word;
     }
     for (int kind : {9, 5}) {
         input.words[NodeEvent::kindWord] = kind;
@@ -138,7 +141,8 @@ TEST_F(DisplayInputTest, NodeIdsAndIndexesAnswerTheHost) {
     build(4);
     auto& slots = displayManager.slots;
     EXPECT_EQ(slots.viewIdAt(3, 0), 108);
-    for (int index : {4, -1, std::numeric_limits<int>::max()}) EXPECT_EQ(slots.viewIdAt(index, 0), -1);
+    for (int index : {4, -1, std::numeric_limits<int>::max()})
+        EXPECT_EQ(slots.viewIdAt(index, 0), -1);
     EXPECT_EQ(slots.nodeIndexOf(108), 3);
     EXPECT_EQ(slots.nodeIndexOf(107), -1);  // node 3's base view
     EXPECT_EQ(slots.nodeIndexOf(109), -1);  // node 3's overlay view
@@ -151,10 +155,11 @@ TEST_F(DisplayInputTest, NodeIdsAndIndexesAnswerTheHost) {
     const FerrinComponentInterface::Rect alt = slots.viewAltBounds(104);
     EXPECT_EQ((Geometry{alt.left, alt.top, alt.right, alt.bottom}), (Geometry{5, 6, 7, 8}));
     const FerrinComponentInterface::Rect bounds = slots.viewBounds(104);
-    EXPECT_EQ((Geometry{bounds.left, bounds.top, bounds.right, bounds.bottom}), (Geometry{401, 1, 799, 299}));
+    EXPECT_EQ((Geometry{bounds.left, bounds.top, bounds.right, bounds.bottom}),
+              (Geometry{401, 1, 799, 299}));
     EXPECT_EQ(callsStartingWith("view5."),
-              (Calls{"view5.handle", "view5.setValue 5", "view5.setValueFlag 5 1", "view5.altBounds",
-                     "view5.bounds"}));
+              (Calls{"view5.handle", "view5.setValue 5", "view5.setValueFlag 5 1",
+                     "view5.altBounds", "view5.bounds"}));
 
     host.clearCalls();
     EXPECT_EQ(slots.viewHandle(999), 0);
@@ -195,7 +200,7 @@ TEST_F(DisplayInputTest, ShowNodeImageAnswersAtOnceAndShowsOnTheTaskThread) {
 // The desktop's opener, found first in PATH, gets the path's folder.
 TEST_F(DisplayInputTest, OpenPathOpensTheFolderOfTheUnchangedPath) {
     build(1);
-    SimulatedHost::RecordingShell shell;
+    TestUtil::RecordingShell shell;
     EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/my videos/clip 1.mp4"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "C:\\Record Files\\a b.dav"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "clip.mp4"})"), true);
@@ -206,7 +211,7 @@ TEST_F(DisplayInputTest, OpenPathOpensTheFolderOfTheUnchangedPath) {
 // leading '-' would read as an option.
 TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
     build(1);
-    SimulatedHost::RecordingShell shell;
+    TestUtil::RecordingShell shell;
     EXPECT_EQ(call("OpenPath", R"({"path" : "--help/clip.mp4"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "-x\\a.dav"})"), true);
     EXPECT_EQ(shell.opened(), (Calls{"./--help", "./-x"}));
@@ -215,7 +220,7 @@ TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
 TEST_F(DisplayInputTest, OpenPathFailsWhenTheShellCannotStartIt) {
     build(1);
     for (const char* opener : {"/bin/false", "/nonexistent/opener"}) {
-        SimulatedHost::RecordingShell shell(opener);
+        TestUtil::RecordingShell shell(opener);
         EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/clip.mp4"})"), false) << opener;
     }
 }

@@ -115,7 +115,8 @@ TEST_F(DisplayLayoutTest, EmptyOrUnknownAreaPlacesNothing) {
 
 TEST_F(DisplayLayoutTest, NegativeOrZeroRowsOrColumnsLayOutNoCell) {
     build(9);
-    for (const char* split : {R"({"row" : -2, "col" : -2})", R"({"row" : 2147483647, "col" : 0})"}) {
+    for (const char* split :
+         {R"({"row" : -2, "col" : -2})", R"({"row" : 2147483647, "col" : 0})"}) {
         host.clearCalls();
         EXPECT_EQ(call("SetSplitRowAndCol", split), true) << split;
         for (int k = 0; k < 9; ++k) expectNodeAt(k, hidden);
@@ -150,7 +151,8 @@ TEST_F(DisplayLayoutTest, ClickSendsSelectedViewWithTheIndexAsViewIndex) {
     build(4);
     EXPECT_TRUE(imageView(2).deliver(event(5, 106)));
     EXPECT_EQ(host.clientMessages(),
-              (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 0, \"preNodeIndex\" : 0, "
+              (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 0, "
+                     "\"preNodeIndex\" : 0, "
                      "\"preViewIndex\" : 0, \"viewIndex\" : 2, \"winID\" : 106 } }\n"}));
     EXPECT_EQ(frame().geometry, (Geometry{0, 300, 400, 300}));
     EXPECT_EQ(callsStartingWith("display.selectionChanged").size(), 1u);
@@ -162,7 +164,8 @@ TEST_F(DisplayLayoutTest, HostSelectionSendsTheIndexAsNodeIndex) {
     build(4);
     EXPECT_TRUE(displayManager.slots.selectView(3, 0));
     EXPECT_EQ(host.clientMessages(),
-              (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 3, \"preNodeIndex\" : 0, "
+              (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 3, "
+                     "\"preNodeIndex\" : 0, "
                      "\"preViewIndex\" : 0, \"viewIndex\" : 0, \"winID\" : 108 } }\n"}));
     EXPECT_EQ(frame().geometry, (Geometry{400, 300, 400, 300}));
 
@@ -170,7 +173,8 @@ TEST_F(DisplayLayoutTest, HostSelectionSendsTheIndexAsNodeIndex) {
     host.clearClientMessages();
     call("SetSplitRowAndCol", R"({"row" : 2, "col" : 2})");
     EXPECT_EQ(host.clientMessages(),
-              (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 0, \"preNodeIndex\" : 0, "
+              (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 0, "
+                     "\"preNodeIndex\" : 0, "
                      "\"preViewIndex\" : 0, \"viewIndex\" : 0, \"winID\" : 102 } }\n"}));
 }
 

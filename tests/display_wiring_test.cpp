@@ -9,9 +9,12 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const char winEventManagerLookUp[] = "queryObject |struct FerrinComponentInterface::IWinEventManagerSet";
-const char displayManagerLookUp[] = "queryObject |struct FerrinComponentInterface::IMultiNodeDisplayMgrSet";
-const char remoteDeviceLookUp[] = "queryObject |struct FerrinComponentInterface::IRemoteDeviceMgrSet";
+const char winEventManagerLookUp[] =
+    "queryObject |struct FerrinComponentInterface::IWinEventManagerSet";
+const char displayManagerLookUp[] =
+    "queryObject |struct FerrinComponentInterface::IMultiNodeDisplayMgrSet";
+const char remoteDeviceLookUp[] =
+    "queryObject |struct FerrinComponentInterface::IRemoteDeviceMgrSet";
 
 using DisplayWiringTest = DisplayFixture;
 
@@ -19,7 +22,8 @@ TEST_F(DisplayWiringTest, RegistersItselfAndFollowsTheHostSignals) {
     ASSERT_TRUE(module.ready());
     module.LoadImplObjects(&host.context, nullptr);
     const Calls calls = host.calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "registerObject |class Tamsel::CMultiNodeVideoDisplay"),
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "registerObject |class Tamsel::CMultiNodeVideoDisplay"),
               calls.end());
     EXPECT_GE(host.handlerCount("ImplComLoaded"), 1);
     EXPECT_GE(host.handlerCount("PluginInitializedSignal"), 1);
@@ -29,24 +33,28 @@ TEST_F(DisplayWiringTest, RegistersItselfAndFollowsTheHostSignals) {
     host.raiseSignal("ImplComLoaded");
     EXPECT_EQ(host.handlerCount("UserDisplayCreateSignal"), 1);
     EXPECT_EQ(callsStartingWith("connectSignal UserDisplayCreateSignal").size(), 1u);
-    EXPECT_FALSE(callsStartingWith("queryObject |struct FerrinComponentInterface::ICustomerInfoSet").empty());
+    EXPECT_FALSE(callsStartingWith("queryObject |struct FerrinComponentInterface::ICustomerInfoSet")
+                     .empty());
 }
 
 TEST_F(DisplayWiringTest, DisplayCreationForCustomerWiresPublishesAndPosts) {
     load();
     host.clearCalls();
     host.raiseSignal("UserDisplayCreateSignal", "Customer", "ignored", "Other", 4);
-    EXPECT_EQ(host.calls(), (Calls{winEventManagerLookUp, displayManagerLookUp, "registerMethod SetSplitNum 0",
-                                   "registerMethod SetFullscreen 0", "registerMethod ExitFullscreen 0",
-                                   "registerMethod SetSplitRowAndCol 0", "registerMethod OpenPath 0", "postTask"}));
+    EXPECT_EQ(
+        host.calls(),
+        (Calls{winEventManagerLookUp, displayManagerLookUp, "registerMethod SetSplitNum 0",
+               "registerMethod SetFullscreen 0", "registerMethod ExitFullscreen 0",
+               "registerMethod SetSplitRowAndCol 0", "registerMethod OpenPath 0", "postTask"}));
     EXPECT_EQ(host.pendingTasks(), 1u);
 
     auto& slots = displayManager.slots;
-    for (bool empty : {slots.relayout.empty(), slots.selectedViewId.empty(), slots.selectedViewHandle.empty(),
-                       slots.viewHandle.empty(), slots.selectView.empty(), slots.nodeTotal.empty(),
-                       slots.queryTrue.empty(), slots.setViewValue.empty(), slots.setViewValueFlag.empty(),
-                       slots.viewBounds.empty(), slots.viewAltBounds.empty(), slots.viewIdAt.empty(),
-                       slots.nodeIndexOf.empty(), slots.queryZero.empty(), slots.showNodeImage.empty()}) {
+    for (bool empty :
+         {slots.relayout.empty(), slots.selectedViewId.empty(), slots.selectedViewHandle.empty(),
+          slots.viewHandle.empty(), slots.selectView.empty(), slots.nodeTotal.empty(),
+          slots.queryTrue.empty(), slots.setViewValue.empty(), slots.setViewValueFlag.empty(),
+          slots.viewBounds.empty(), slots.viewAltBounds.empty(), slots.viewIdAt.empty(),
+          slots.nodeIndexOf.empty(), slots.queryZero.empty(), slots.showNodeImage.empty()}) {
         EXPECT_FALSE(empty);
     }
     // The window event operations are the window event manager's own.
@@ -73,7 +81,8 @@ TEST_F(DisplayWiringTest, OnlyExactlyCustomerIsAddressed) {
 TEST_F(DisplayWiringTest, OnlyExactlyLumacrestGetsTheRemoteDeviceHook) {
     auto& remote = host.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>();
     load();
-    for (const char* customer : {"Lumacrest ", "LumacrestX", "lumacrest", "Lumacres", "", "Customer"}) {
+    for (const char* customer :
+         {"Lumacrest ", "LumacrestX", "lumacrest", "Lumacres", "", "Customer"}) {
         host.clearCalls();
         host.raiseSignal("UserDisplayCreateSignal", "Customer", "", customer, 1);
         EXPECT_TRUE(callsStartingWith(remoteDeviceLookUp).empty()) << customer;
@@ -116,7 +125,8 @@ TEST_F(DisplayWiringTest, ScopeNameDecidesTheStreamManagerLookUp) {
     EXPECT_EQ(lookUpAfter(std::string()), (Calls{"getScopeName"}));
     EXPECT_EQ(lookUpAfter(std::nullopt), (Calls{"getScopeName"}));
     EXPECT_EQ(lookUpAfter(std::string("site-7")),
-              (Calls{"getScopeName", "queryObject site-7|struct FerrinComponentInterface::IRealtimeStreamMgrSet"}));
+              (Calls{"getScopeName",
+                     "queryObject site-7|struct FerrinComponentInterface::IRealtimeStreamMgrSet"}));
     customerInfo.slots.getScopeName = {};
     EXPECT_EQ(lookUpAfter(std::string("site-7")), Calls{});
 
@@ -162,27 +172,33 @@ TEST_F(DisplayWiringTest, BuildsOneNodeInTheGivenOrderOfCalls) {
         "getLastViewId", "getDisplayView", "display.setEventHandler", "display.surface",
         "surface.createElement FilledRegShape -> element1", "element1.setColor 127 127 127 1",
         // the node: base view
-        "display.surface", "surface.childContainer", "getFactoryFunction Tessaron|CreateView", "CreateView -> view1",
-        "view1.window", "window1.attach container 4 101", "container.addChild window1",
-        "view1.createElement FilledRegShape -> element2", "element2.setColor 4 4 4 1",
+        "display.surface", "surface.childContainer", "getFactoryFunction Tessaron|CreateView",
+        "CreateView -> view1", "view1.window", "window1.attach container 4 101",
+        "container.addChild window1", "view1.createElement FilledRegShape -> element2",
+        "element2.setColor 4 4 4 1",
         // image view
-        "getFactoryFunction Tessaron|CreateView", "CreateView -> view2", "view2.setEventHandler", "view2.window",
-        "window2.attach container 4 102", "container.addChild window2", "view2.createElement ImageShape -> element3",
-        "element3.setColor 4 4 4 1", "element3.setImageFile background.png",
-        "view2.createElement TextEle -> element4", "element4.setColor 4 4 4 1",
+        "getFactoryFunction Tessaron|CreateView", "CreateView -> view2", "view2.setEventHandler",
+        "view2.window", "window2.attach container 4 102", "container.addChild window2",
+        "view2.createElement ImageShape -> element3", "element3.setColor 4 4 4 1",
+        "element3.setImageFile background.png", "view2.createElement TextEle -> element4",
+        "element4.setColor 4 4 4 1",
         // overlay view
-        "getFactoryFunction Tessaron|CreateView", "CreateView -> view3", "view3.setEventHandler", "view3.window",
-        "window3.attach container 4 103", "container.addChild window3",
+        "getFactoryFunction Tessaron|CreateView", "CreateView -> view3", "view3.setEventHandler",
+        "view3.window", "window3.attach container 4 103", "container.addChild window3",
         "view3.createElement FilledRegShape -> element5", "element5.setColor 65 65 65 1",
-        "view3.createElement TextEle -> element6", "view3.createElement TextEle -> element7", "nodeCreated 0 0",
+        "view3.createElement TextEle -> element6", "view3.createElement TextEle -> element7",
+        "nodeCreated 0 0",
         // the frame, after the nodes
-        "display.surface", "surface.createElement FrameRegShape -> element8", "element8.setColor 0 255 0 1",
+        "display.surface", "surface.createElement FrameRegShape -> element8",
+        "element8.setColor 0 255 0 1",
         // the first layout: one node alone over the whole area, no frame
         "getDisplayRect", "display.setGeometry 0 0 800 600", "element1.setGeometry 0 0 800 600",
-        "view2.setGeometry 0 0 800 600", "element3.setGeometry 0 0 800 600", "element4.setGeometry 0 0 800 600",
-        "view1.setGeometry 0 0 800 600", "element2.setGeometry 0 0 800 600", "view3.setGeometry 0 0 0 0",
-        "element5.setGeometry 0 0 0 0", "element6.setGeometry 0 0 0 0", "element7.setGeometry 0 0 0 0",
-        "element8.setGeometry 0 0 0 0", "display.layoutDone", "nodesReady 1 1"};
+        "view2.setGeometry 0 0 800 600", "element3.setGeometry 0 0 800 600",
+        "element4.setGeometry 0 0 800 600", "view1.setGeometry 0 0 800 600",
+        "element2.setGeometry 0 0 800 600", "view3.setGeometry 0 0 0 0",
+        "element5.setGeometry 0 0 0 0", "element6.setGeometry 0 0 0 0",
+        "element7.setGeometry 0 0 0 0", "element8.setGeometry 0 0 0 0", "display.layoutDone",
+        "nodesReady 1 1"};
     EXPECT_EQ(host.calls(), expected);
 }
 
@@ -191,15 +207,18 @@ TEST_F(DisplayWiringTest, NumbersViewsByTwoPerNodeAndFindsNodesByImageViewId) {
     host.clearCalls();
     createDisplay(4);
     ASSERT_EQ(ui.views.size(), 12u);
-    const int expectedIds[4][3] = {{101, 102, 103}, {103, 104, 105}, {105, 106, 107}, {107, 108, 109}};
+    const int expectedIds[4][3] = {
+        {101, 102, 103}, {103, 104, 105}, {105, 106, 107}, {107, 108, 109}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(baseView(k).windowObject.viewId, expectedIds[k][0]);
         EXPECT_EQ(imageView(k).windowObject.viewId, expectedIds[k][1]);
         EXPECT_EQ(overlayView(k).windowObject.viewId, expectedIds[k][2]);
     }
     EXPECT_EQ(callsStartingWith("node"),
-              (Calls{"nodeCreated 0 0", "nodeCreated 1 0", "nodeCreated 2 0", "nodeCreated 3 0", "nodesReady 4 1"}));
-    EXPECT_EQ(callsStartingWith("getFactoryFunction").size(), 12u);  // resolved afresh for each view
+              (Calls{"nodeCreated 0 0", "nodeCreated 1 0", "nodeCreated 2 0", "nodeCreated 3 0",
+                     "nodesReady 4 1"}));
+    EXPECT_EQ(callsStartingWith("getFactoryFunction").size(),
+              12u);  // resolved afresh for each view
 
     auto& slots = displayManager.slots;
     EXPECT_EQ(slots.nodeIndexOf(104), 1);
@@ -215,11 +234,9 @@ TEST_F(DisplayWiringTest, GridSideIsTheTruncatedSquareRootOfTheCount) {
         Geometry lastNode;
     };
     const Case cases[] = {
-        {1, {0, 0, 800, 600}, {0, 0, 800, 600}},
-        {4, {1, 1, 398, 298}, {401, 301, 398, 298}},
+        {1, {0, 0, 800, 600}, {0, 0, 800, 600}},     {4, {1, 1, 398, 298}, {401, 301, 398, 298}},
         {5, {1, 1, 398, 298}, {0, 0, 0, 0}},  // the fifth node lies outside the 2 x 2 grid
-        {9, {1, 1, 264, 198}, {533, 401, 264, 198}},
-        {10, {1, 1, 264, 198}, {0, 0, 0, 0}},
+        {9, {1, 1, 264, 198}, {533, 401, 264, 198}}, {10, {1, 1, 264, 198}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SimulatedHost::HostFramework otherHost;
@@ -270,7 +287,8 @@ TEST_F(DisplayWiringTest, LastViewIdNearTheIntRangeEndsTheBuildBeforeIdsOverflow
     host.clearCalls();
     createDisplay(4);
     // Ids max-5 .. max-1 fit two nodes; the third would reach past max.
-    EXPECT_EQ(callsStartingWith("node"), (Calls{"nodeCreated 0 0", "nodeCreated 1 0", "nodesReady 2 1"}));
+    EXPECT_EQ(callsStartingWith("node"),
+              (Calls{"nodeCreated 0 0", "nodeCreated 1 0", "nodesReady 2 1"}));
     EXPECT_EQ(displayManager.slots.nodeIndexOf(std::numeric_limits<int>::max() - 2), 1);
 }
 
@@ -330,16 +348,21 @@ TEST_F(DisplayWiringTest, EveryOperationStaysSafeWhenTheUiLibraryFails) {
         const char* nodesReady;  // null: the build stops before any node
     };
     const Case cases[] = {
-        {"no display view", [](DisplayHost& f) { f.displayManager.displayView = nullptr; }, nullptr},
-        {"getDisplayView unbound", [](DisplayHost& f) { f.displayManager.slots.getDisplayView = {}; }, nullptr},
+        {"no display view", [](DisplayHost& f) { f.displayManager.displayView = nullptr; },
+         nullptr},
+        {"getDisplayView unbound",
+         [](DisplayHost& f) { f.displayManager.slots.getDisplayView = {}; }, nullptr},
         {"no surface", [](DisplayHost& f) { f.ui.refuseSurface = true; }, nullptr},
-        {"no background", [](DisplayHost& f) { f.ui.refusedElements = {"FilledRegShape"}; }, nullptr},
+        {"no background", [](DisplayHost& f) { f.ui.refusedElements = {"FilledRegShape"}; },
+         nullptr},
         {"no views", [](DisplayHost& f) { f.ui.refuseViews = true; }, "nodesReady 4 1"},
-        {"getFactoryFunction unbound", [](DisplayHost& f) { f.host.context.getFactoryFunction = {}; },
-         "nodesReady 4 1"},
+        {"getFactoryFunction unbound",
+         [](DisplayHost& f) { f.host.context.getFactoryFunction = {}; }, "nodesReady 4 1"},
         {"no windows", [](DisplayHost& f) { f.ui.refuseWindows = true; }, "nodesReady 4 1"},
         {"no node elements or frame",
-         [](DisplayHost& f) { f.ui.refusedElements = {"ImageShape", "TextEle", "FrameRegShape"}; },
+         [](DisplayHost& f) {
+             f.ui.refusedElements = {"ImageShape", "TextEle", "FrameRegShape"};
+         },
          "nodesReady 4 1"},
     };
     for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 
 #include <json/json.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 
 #include "module/base64.h"
 

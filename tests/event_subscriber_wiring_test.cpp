@@ -37,10 +37,11 @@ using EventSubscriberWiringTest = EventSubscriberHost;
 
 TEST_F(EventSubscriberWiringTest, CreationAttachesToImplComLoadedThenRegisters) {
     load();
-    EXPECT_EQ(host.calls(), (Strings{"connectSignal ImplComLoaded",
-                                     "registerObject |class Tamsel::CEventSubscrible",
-                                     "connectSignal ImplComLoaded", "connectSignal PluginInitializedSignal",
-                                     "registerObject |class Tamsel::CMultiNodeVideoDisplay"}));
+    EXPECT_EQ(
+        host.calls(),
+        (Strings{"connectSignal ImplComLoaded", "registerObject |class Tamsel::CEventSubscrible",
+                 "connectSignal ImplComLoaded", "connectSignal PluginInitializedSignal",
+                 "registerObject |class Tamsel::CMultiNodeVideoDisplay"}));
     EXPECT_EQ(host.handlerCount("ImplComLoaded"), 2);  // the subscriber's and the display's
 }
 

@@ -237,7 +237,6 @@ TEST_F(DeviceConfigTest, MissingParamsAnswersNull) {
     EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "null\n");
 }
 
-
 // --- services that vanish after the methods were published ---------------------
 
 // A later "ImplComLoaded" may find a service without its object; the methods

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/child_process.h"
-#include "tests/socket_test_util.h"
+#include "testing/child_process.h"
+#include "testing/loopback_socket.h"
 
 namespace {
 

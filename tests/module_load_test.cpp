@@ -56,9 +56,9 @@ TEST_F(ModuleLoadTest, EveryLoadRegistersOneObjectPerClassHeldOnlyByTheHost) {
         SCOPED_TRACE(i);
         EXPECT_EQ(registered.scope, "");
         EXPECT_EQ(registered.typeName, i % 2 == 0 ? subscriber : display);
-        const auto [object, useCount] = i % 2 == 0
-                                            ? Held<Tamsel::CEventSubscrible>(registered.object)
-                                            : Held<Tamsel::CMultiNodeVideoDisplay>(registered.object);
+        const auto [object, useCount] =
+            i % 2 == 0 ? Held<Tamsel::CEventSubscrible>(registered.object)
+                       : Held<Tamsel::CMultiNodeVideoDisplay>(registered.object);
         EXPECT_EQ(useCount, 2) << "the host's copy and the cast's";
         objects.insert(object);
     }

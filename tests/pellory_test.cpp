@@ -1,8 +1,8 @@
 // The service stand-in, loaded as the launcher loads it.
 #include <gtest/gtest.h>
 
-#include "simulated_host/platform.h"
-#include "tests/socket_test_util.h"
+#include "simulated_host/library.h"
+#include "testing/loopback_socket.h"
 
 namespace {
 

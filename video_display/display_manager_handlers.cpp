@@ -74,7 +74,8 @@ int CMultiNodeVideoDisplay::OnNodeIndexOf(int viewId) {
 
 bool CMultiNodeVideoDisplay::OnShowNodeImage(int viewId, bool shown) {
     containAtEdge([&] {
-        postTask(&CMultiNodeVideoDisplay::ShowNodeImage, Foundation::Tuple2<int, bool>{viewId, shown});
+        postTask(&CMultiNodeVideoDisplay::ShowNodeImage,
+                 Foundation::Tuple2<int, bool>{viewId, shown});
     });
     return true;
 }

@@ -51,8 +51,8 @@ void CMultiNodeVideoDisplay::OnPluginInitialized() {
     });
 }
 
-void CMultiNodeVideoDisplay::OnUserDisplayCreate(const char* target, const char*, const char* customer,
-                                                 int nodeCount) {
+void CMultiNodeVideoDisplay::OnUserDisplayCreate(const char* target, const char*,
+                                                 const char* customer, int nodeCount) {
     containAtEdge([&] {
         if (!isExactly(target, "Customer")) return;
         WireHostInterfaces(customer);

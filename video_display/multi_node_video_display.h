@@ -151,7 +151,8 @@ void CMultiNodeVideoDisplay::postTask(Member member, const Arguments& arguments)
 void DeleteMultiNodeVideoDisplay(CMultiNodeVideoDisplay* display);
 
 /// The factory entered in the module registry.
-void CreateMultiNodeVideoDisplay(FerrinComponentInterface::HostContext* hostContext, void* reserved);
+void CreateMultiNodeVideoDisplay(FerrinComponentInterface::HostContext* hostContext,
+                                 void* reserved);
 
 }  // namespace Tamsel
 

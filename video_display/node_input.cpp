@@ -30,7 +30,8 @@ bool CMultiNodeVideoDisplay::ExitFullscreen() {
 
 bool CMultiNodeVideoDisplay::OnDisplayViewEvent(const NodeEvent* event) {
     return containAtEdge(false, [&] {
-        if (!event || event->words[NodeEvent::kindWord] != leaveFullscreenKind || !fullscreen) return false;
+        if (!event || event->words[NodeEvent::kindWord] != leaveFullscreenKind || !fullscreen)
+            return false;
         fullscreen = false;
         return displayMgr ? guardedCall(displayMgr->exitFullscreen) : false;
     });
@@ -92,7 +93,8 @@ bool CMultiNodeVideoDisplay::OnOverlayViewEvent(const NodeEvent* event, int) {
         const NodeRecord* node = event ? findNode(event->words[NodeEvent::viewIdWord]) : nullptr;
         if (!node) return false;
         const int kind = event->words[NodeEvent::kindWord];
-        if (kind == selectKind || kind == enlargeKind || kind == restoreKind) SelectNode(NodeRecord(*node));
+        if (kind == selectKind || kind == enlargeKind || kind == restoreKind)
+            SelectNode(NodeRecord(*node));
         return true;
     });
 }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "video_display/multi_node_video_display.h"
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
 namespace Tamsel {
 

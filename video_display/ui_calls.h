@@ -15,7 +15,9 @@ namespace Tamsel {
 /// |bottom - top|); nothing for a null object.
 template <class UiObject>
 void setToRect(UiObject* object, const Tessaron::Rect& r) {
-    if (object) object->setGeometry(r.left, r.top, std::fabs(r.right - r.left), std::fabs(r.bottom - r.top));
+    if (object)
+        object->setGeometry(r.left, r.top, std::fabs(r.right - r.left),
+                            std::fabs(r.bottom - r.top));
 }
 
 template <class UiObject>

@@ -1,4 +1,4 @@
-#include "module/platform.h"
+#include "module/code_page.h"
 
 #include <iconv.h>
 #include <langinfo.h>

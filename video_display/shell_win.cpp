@@ -1,12 +1,15 @@
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
 #include <shellapi.h>
 
 namespace Tamsel {
 namespace Platform {
 
-bool ExecuteShell(const char* operation, const char* file, const char* parameters, int showCommand) {
+bool ExecuteShell(const char* operation, const char* file, const char* parameters,
+                  int showCommand) {
     HINSTANCE result = ShellExecuteA(nullptr, operation, file, parameters, nullptr, showCommand);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

@@ -1,4 +1,4 @@
-#include "tests/child_process.h"
+#include "testing/child_process.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 namespace TestUtil {
 
@@ -102,7 +102,8 @@ void ChildProcess::State::handleDebugString(const OUTPUT_DEBUG_STRING_INFO& info
     changed.notify_all();
 }
 
-ChildProcess::ChildProcess(const std::string& name, const std::string& argument) : state(new State) {
+ChildProcess::ChildProcess(const std::string& name, const std::string& argument)
+    : state(new State) {
     const std::string program = SimulatedHost::programFolder() + "\\" + name + ".exe";
     state->debugger = std::thread(&State::debug, state.get(), program, argument);
     std::unique_lock<std::mutex> guard(state->lock);

@@ -1,15 +1,13 @@
-// What the launcher needs of the operating system. One implementation per
-// platform beside this header; the launcher's logic calls only these.
-#ifndef LAUNCHER_PLATFORM_H
-#define LAUNCHER_PLATFORM_H
+// The calling thread's message queue as the launcher needs it of the
+// operating system. One implementation per platform beside this header
+// (message_queue_win.cpp, message_queue_posix.cpp).
+#ifndef LAUNCHER_MESSAGE_QUEUE_H
+#define LAUNCHER_MESSAGE_QUEUE_H
 
 #include <cstdint>
-#include <string>
 
 namespace Harbex {
 namespace Platform {
-
-using LibraryHandle = void*;
 
 /// A message of the thread's queue.
 struct Message {
@@ -22,20 +20,6 @@ struct Message {
 
 /// The thread message that ends a message loop.
 constexpr unsigned kQuitMessage = 0x0012;
-
-/// The folder of the executable file that holds `codeAddress`, without a
-/// trailing separator; empty or partial when the system cannot tell.
-std::string folderOfCode(const void* codeAddress);
-/// ".dll" on Windows, ".so" elsewhere.
-const char* librarySuffix();
-/// Loads a library by full file name (its own dependencies are searched in
-/// its folder first); null on failure.
-LibraryHandle loadLibrary(const std::string& fileName);
-/// A function of the library by name; null when missing.
-void* findFunction(LibraryHandle library, const char* name);
-void freeLibrary(LibraryHandle library);
-/// Writes to the debugger's output (standard error on POSIX).
-void debugOutput(const char* text);
 
 /// Waits for the calling thread's next message: 1 for a message, 0 for the
 /// quit message, -1 on failure.

@@ -1,4 +1,4 @@
-#include "video_display/platform.h"
+#include "video_display/shell.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // Loopback sockets for the tests of the service stand-in and the launcher,
 // on POSIX sockets and on Winsock.
-#ifndef TESTS_SOCKET_TEST_UTIL_H
-#define TESTS_SOCKET_TEST_UTIL_H
+#ifndef TESTING_LOOPBACK_SOCKET_H
+#define TESTING_LOOPBACK_SOCKET_H
 
 #if defined(_WIN32)
 #include <winsock2.h>
@@ -81,7 +81,8 @@ inline bool canListen(int port) {
     Socket s = openSocket();
     allowQuickReuse(s);
     sockaddr_in where = loopback(port);
-    bool free = bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(s, 1) == 0;
+    bool free =
+        bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(s, 1) == 0;
     closeSocket(s);
     return free;
 }

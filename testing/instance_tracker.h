@@ -1,7 +1,7 @@
 // Counts constructions, copies and destructions, to prove reference counts
 // and releases.
-#ifndef FOUNDATION_INSTANCE_TRACKER_TEST_UTIL_H
-#define FOUNDATION_INSTANCE_TRACKER_TEST_UTIL_H
+#ifndef TESTING_INSTANCE_TRACKER_H
+#define TESTING_INSTANCE_TRACKER_H
 
 struct InstanceTracker {
     static int constructed;

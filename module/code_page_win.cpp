@@ -1,4 +1,4 @@
-#include "module/platform.h"
+#include "module/code_page.h"
 
 #include <windows.h>
 
@@ -30,7 +30,8 @@ char* ConvertUtf8ToAnsi(const char* utf8) {
     MultiByteToWideChar(kUtf8CodePage, 0, utf8, -1, wide, wideCount);
 
     char* text = nullptr;
-    const int byteCount = WideCharToMultiByte(kAnsiCodePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    const int byteCount =
+        WideCharToMultiByte(kAnsiCodePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     if (byteCount <= 0) {
         text = EmptyText();
     } else {

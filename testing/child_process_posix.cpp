@@ -1,4 +1,4 @@
-#include "tests/child_process.h"
+#include "testing/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
 
 namespace TestUtil {
 
@@ -23,7 +23,8 @@ struct ChildProcess::State {
     std::string text;
 };
 
-ChildProcess::ChildProcess(const std::string& name, const std::string& argument) : state(new State) {
+ChildProcess::ChildProcess(const std::string& name, const std::string& argument)
+    : state(new State) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return;
     const std::string program = SimulatedHost::programFolder() + "/" + name;
@@ -52,7 +53,8 @@ bool ChildProcess::started() const { return state->pid > 0; }
 
 std::string ChildProcess::debugText(const std::string& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (state->text.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (state->text.find(wanted) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
         pollfd wait{state->errorOutput, POLLIN, 0};
         if (poll(&wait, 1, 100) == 1) {
             char buffer[256];

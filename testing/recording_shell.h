@@ -3,13 +3,13 @@
 // holds only a folder whose "xdg-open" is the program record_shell (built
 // beside the tests), which appends the opener's argument, one line each, to
 // a record file. Windows has no stand-in: the module calls the real shell.
-#ifndef SIMULATED_HOST_RECORDING_SHELL_H
-#define SIMULATED_HOST_RECORDING_SHELL_H
+#ifndef TESTING_RECORDING_SHELL_H
+#define TESTING_RECORDING_SHELL_H
 
 #include <string>
 #include <vector>
 
-namespace SimulatedHost {
+namespace TestUtil {
 
 class RecordingShell {
 public:
@@ -32,6 +32,6 @@ private:
     bool hadPath = false;
 };
 
-}  // namespace SimulatedHost
+}  // namespace TestUtil
 
 #endif

@@ -1,4 +1,4 @@
-#include "simulated_host/recording_shell.h"
+#include "testing/recording_shell.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,9 +6,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "simulated_host/platform.h"
+#include "simulated_host/library.h"
+#include "testing/process_environment.h"
 
-namespace SimulatedHost {
+namespace TestUtil {
 
 RecordingShell::RecordingShell(const std::string& opener) {
     recordFile = createTemporaryFile();
@@ -18,7 +19,7 @@ RecordingShell::RecordingShell(const std::string& opener) {
     openerFolder = recordFile + ".bin";
     std::error_code ignored;
     std::filesystem::create_directory(openerFolder, ignored);
-    const std::string program = opener.empty() ? programFolder() + "/record_shell" : opener;
+    const std::string program = opener.empty() ? SimulatedHost::programFolder() + "/record_shell" : opener;
     std::filesystem::create_symlink(program, openerFolder + "/xdg-open", ignored);
     const char* path = std::getenv("PATH");
     savedPath = path ? path : "";
@@ -42,4 +43,4 @@ std::vector<std::string> RecordingShell::opened() const {
     return lines;
 }
 
-}  // namespace SimulatedHost
+}  // namespace TestUtil

@@ -1,8 +1,8 @@
 // Runs a function on a thread with a stack of a given size, as small as the
 // host threads the module may be called on, to prove that deep input cannot
 // overflow them.
-#ifndef FOUNDATION_SMALL_STACK_TEST_UTIL_H
-#define FOUNDATION_SMALL_STACK_TEST_UTIL_H
+#ifndef TESTING_SMALL_STACK_H
+#define TESTING_SMALL_STACK_H
 
 #include <cstddef>
 #include <functional>
@@ -21,16 +21,21 @@ constexpr std::size_t kHostStackSize = 1 << 20;
 /// Runs `body` on a new thread with `stackSize` bytes of stack and waits for
 /// it. False if the thread could not be started.
 inline bool RunOnStack(std::size_t stackSize, const std::function<void()>& body) {
-    struct Start {
 #if defined(_WIN32)
+    struct Start {
         static DWORD WINAPI run(LPVOID argument) {
-#else
-        static void* run(void* argument) {
-#endif
             (*static_cast<const std::function<void()>*>(argument))();
             return 0;
         }
     };
+#else
+    struct Start {
+        static void* run(void* argument) {
+            (*static_cast<const std::function<void()>*>(argument))();
+            return nullptr;
+        }
+    };
+#endif
     void* argument = const_cast<std::function<void()>*>(&body);
 #if defined(_WIN32)
     HANDLE thread = CreateThread(nullptr, stackSize, &Start::run, argument,

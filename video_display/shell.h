@@ -1,6 +1,6 @@
 // The operating-system call of the display: the system shell.
-#ifndef VIDEO_DISPLAY_PLATFORM_H
-#define VIDEO_DISPLAY_PLATFORM_H
+#ifndef VIDEO_DISPLAY_SHELL_H
+#define VIDEO_DISPLAY_SHELL_H
 
 namespace Tamsel {
 namespace Platform {

@@ -1,7 +1,7 @@
-// The operating-system calls of the module's own code, one implementation
-// per platform (platform_win.cpp, platform_posix.cpp).
-#ifndef MODULE_PLATFORM_H
-#define MODULE_PLATFORM_H
+// The system's ANSI code page, as the module's text encodings need it; one implementation
+// per platform (code_page_win.cpp, code_page_posix.cpp).
+#ifndef MODULE_CODE_PAGE_H
+#define MODULE_CODE_PAGE_H
 
 namespace Tamsel {
 namespace Platform {

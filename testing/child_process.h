@@ -1,7 +1,7 @@
 // A program built beside the test, run as a child process: the process
 // tests' one view of starting, watching and ending it on either platform.
-#ifndef TESTS_CHILD_PROCESS_H
-#define TESTS_CHILD_PROCESS_H
+#ifndef TESTING_CHILD_PROCESS_H
+#define TESTING_CHILD_PROCESS_H
 
 #include <memory>
 #include <string>
