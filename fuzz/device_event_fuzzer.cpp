@@ -19,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const int lengthKind = data[0] & 3;
     const uint32_t given = static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8 |
-                           static_cast<uint32_t>(data[3]) << 16 | static_cast<uint32_t>(data[4]) << 24;
+                           static_cast<uint32_t>(data[3]) << 16 |
+                           static_cast<uint32_t>(data[4]) << 24;
     const std::string rest(reinterpret_cast<const char*>(data + 5), size - 5);
     const size_t nul = std::min(rest.find('\0'), rest.size());
     const std::string text = rest.substr(0, nul);
-    std::vector<unsigned char> bytes(rest.begin() + static_cast<std::ptrdiff_t>(std::min(nul + 1, rest.size())),
-                                     rest.end());
+    std::vector<unsigned char> bytes(
+        rest.begin() + static_cast<std::ptrdiff_t>(std::min(nul + 1, rest.size())), rest.end());
     const size_t tiles = (data[0] >> 2) & 7;
     if (tiles > 0 && !bytes.empty()) {
         const size_t pattern = bytes.size();
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int whole = static_cast<int>(bytes.size());
     int length = whole;
-    if (lengthKind == 1) length = whole > 0 ? static_cast<int>(given % static_cast<uint32_t>(whole + 1)) : 0;
+    if (lengthKind == 1)
+        length = whole > 0 ? static_cast<int>(given % static_cast<uint32_t>(whole + 1)) : 0;
     if (lengthKind == 2) length = -1 - static_cast<int>(given & 0x7fffffff);
     const unsigned char* from = lengthKind == 3 || bytes.empty() ? nullptr : bytes.data();
 

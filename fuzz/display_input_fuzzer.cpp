@@ -37,7 +37,8 @@ float consumeCoordinate(FuzzedDataProvider& input) {
 /// A view id: mostly one the display handed out, sometimes any int.
 int consumeViewId(FuzzedDataProvider& input, int lastViewId) {
     if (input.ConsumeBool()) return input.ConsumeIntegral<int>();
-    const long long id = static_cast<long long>(lastViewId) + input.ConsumeIntegralInRange<int>(0, 3 * kMostNodes + 2);
+    const long long id = static_cast<long long>(lastViewId) +
+                         input.ConsumeIntegralInRange<int>(0, 3 * kMostNodes + 2);
     return id > INT_MAX ? INT_MAX : static_cast<int>(id);
 }
 
@@ -45,7 +46,8 @@ NodeEvent consumeEvent(FuzzedDataProvider& input, int lastViewId) {
     NodeEvent event;
     for (auto& word : event.words) word = input.ConsumeIntegral<int32_t>();
     static const int kinds[] = {5, 7, 8, 15};
-    if (input.ConsumeBool()) event.words[NodeEvent::kindWord] = kinds[input.ConsumeIntegralInRange<int>(0, 3)];
+    if (input.ConsumeBool())
+        event.words[NodeEvent::kindWord] = kinds[input.ConsumeIntegralInRange<int>(0, 3)];
     if (input.ConsumeBool()) event.words[NodeEvent::viewIdWord] = consumeViewId(input, lastViewId);
     return event;
 }
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            input.ConsumeIntegralInRange<int>(-2000, 2000));
             break;
         case 2:
-            slots.selectView(input.ConsumeIntegralInRange<int>(-2, kMostNodes + 1), input.ConsumeIntegral<int>());
+            slots.selectView(input.ConsumeIntegralInRange<int>(-2, kMostNodes + 1),
+                             input.ConsumeIntegral<int>());
             break;
         case 3:
             slots.selectView(input.ConsumeIntegral<int>(), 0);
@@ -121,29 +124,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 10: {
             const NodeEvent event = consumeEvent(input, lastViewId);
             const size_t count = fixture.ui.views.size();
-            if (count > 0) fixture.ui.views[input.ConsumeIntegralInRange<size_t>(0, count - 1)].deliver(event);
+            if (count > 0)
+                fixture.ui.views[input.ConsumeIntegralInRange<size_t>(0, count - 1)].deliver(event);
             break;
         }
         case 11:
             fixture.ui.display.deliver(consumeEvent(input, lastViewId));
             break;
         case 12:
-            fixture.call("SetSplitNum", "{\"num\":" + std::to_string(input.ConsumeIntegral<int>()) + "}");
+            fixture.call("SetSplitNum",
+                         "{\"num\":" + std::to_string(input.ConsumeIntegral<int>()) + "}");
             break;
         case 13:
-            fixture.call("SetSplitNum",
-                         "{\"num\":" + std::to_string(input.ConsumeIntegralInRange<int>(0, kMostNodes + 1)) + "}");
+            fixture.call(
+                "SetSplitNum",
+                "{\"num\":" + std::to_string(input.ConsumeIntegralInRange<int>(0, kMostNodes + 1)) +
+                    "}");
             break;
         case 14:
-            fixture.call("SetSplitRowAndCol", "{\"row\":" + std::to_string(input.ConsumeIntegral<int>()) +
-                                                  ",\"col\":" + std::to_string(input.ConsumeIntegral<int>()) + "}");
+            fixture.call("SetSplitRowAndCol",
+                         "{\"row\":" + std::to_string(input.ConsumeIntegral<int>()) +
+                             ",\"col\":" + std::to_string(input.ConsumeIntegral<int>()) + "}");
             break;
         case 15:
             fixture.call(input.ConsumeBool() ? "SetFullscreen" : "ExitFullscreen", "{}");
             break;
         case 16:
-            fixture.displayManager.displayRect = {consumeCoordinate(input), consumeCoordinate(input),
-                                                  consumeCoordinate(input), consumeCoordinate(input)};
+            fixture.displayManager.displayRect = {
+                consumeCoordinate(input), consumeCoordinate(input), consumeCoordinate(input),
+                consumeCoordinate(input)};
             break;
         default:
             fixture.ui.views.empty() ? void() : (void)fixture.ui.views.front().deliver(nullptr);

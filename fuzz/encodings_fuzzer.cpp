@@ -14,7 +14,8 @@
 namespace {
 
 int valueOf(char c) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const char* found = std::strchr(alphabet, c);
     return c != '\0' && found ? static_cast<int>(found - alphabet) : -1;
 }
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (written != static_cast<int>(text.size())) std::abort();
     if (text[static_cast<size_t>(written - 1)] != '\0') std::abort();
     const std::vector<unsigned char> back = decode(text.data(), static_cast<size_t>(written - 1));
-    if (back.size() != size || (size > 0 && std::memcmp(back.data(), data, size) != 0)) std::abort();
+    if (back.size() != size || (size > 0 && std::memcmp(back.data(), data, size) != 0))
+        std::abort();
 
     const std::string utf8(reinterpret_cast<const char*>(data), size);
     Tamsel::AnsiTextHolder holder;

@@ -19,7 +19,8 @@ RecordingShell::RecordingShell(const std::string& opener) {
     openerFolder = recordFile + ".bin";
     std::error_code ignored;
     std::filesystem::create_directory(openerFolder, ignored);
-    const std::string program = opener.empty() ? SimulatedHost::programFolder() + "/record_shell" : opener;
+    const std::string program =
+        opener.empty() ? SimulatedHost::programFolder() + "/record_shell" : opener;
     std::filesystem::create_symlink(program, openerFolder + "/xdg-open", ignored);
     const char* path = std::getenv("PATH");
     savedPath = path ? path : "";

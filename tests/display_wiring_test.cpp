@@ -307,7 +307,8 @@ TEST_F(DisplayWiringTest, ViewIdsAroundZeroKeepEveryNodeFindable) {
         for (int k = 0; k < 4; ++k) {
             const int imageId = lastViewId + 2 + 2 * k;
             EXPECT_EQ(otherManager.slots.nodeIndexOf(imageId), k) << lastViewId << " node " << k;
-            EXPECT_EQ(otherManager.slots.viewHandle(imageId), otherUi.views.at(3 * k + 1).handleValue);
+            EXPECT_EQ(otherManager.slots.viewHandle(imageId),
+                      otherUi.views.at(3 * k + 1).handleValue);
         }
         EXPECT_EQ(otherManager.slots.nodeIndexOf(0), 0);  // the smallest image view id
     }

@@ -270,7 +270,8 @@ struct UnterminatedReplies {
     static std::string replyTo(const char* request) {
         const std::string text = request ? request : "";
         if (text.find("factory.instance") != std::string::npos) return R"({"result":7})";
-        if (text.find("getConfig") != std::string::npos) return R"({"result":true,"params":{"a":1}})";
+        if (text.find("getConfig") != std::string::npos)
+            return R"({"result":true,"params":{"a":1}})";
         return "";
     }
     static bool fill(char* buffer, int capacity, const char* request) {

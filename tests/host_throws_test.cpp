@@ -101,13 +101,35 @@ struct ThrowingHost {
 TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
     // The first words of the host's log entries: each names a delegate the
     // host offers, in the context, in its services or in the UI objects.
-    const char* const delegates[] = {
-        "connectSignal", "registerObject", "queryObject", "registerMethod", "postTask",
-        "notifyClient", "getFactoryFunction", "getScopeName", "getCustomerName", "getDeviceID",
-        "sendRequest", "sendAttachRequest", "sendDetachRequest", "getDisplayView",
-        "getLastViewId", "getDisplayRect", "enterFullscreen", "exitFullscreen", "nodesReady",
-        "nodeCreated", "handleRemoteNotify", "dispatchNodeEvent", "CreateView", "view",
-        "window", "element", "display.", "surface.", "container."};
+    const char* const delegates[] = {"connectSignal",
+                                     "registerObject",
+                                     "queryObject",
+                                     "registerMethod",
+                                     "postTask",
+                                     "notifyClient",
+                                     "getFactoryFunction",
+                                     "getScopeName",
+                                     "getCustomerName",
+                                     "getDeviceID",
+                                     "sendRequest",
+                                     "sendAttachRequest",
+                                     "sendDetachRequest",
+                                     "getDisplayView",
+                                     "getLastViewId",
+                                     "getDisplayRect",
+                                     "enterFullscreen",
+                                     "exitFullscreen",
+                                     "nodesReady",
+                                     "nodeCreated",
+                                     "handleRemoteNotify",
+                                     "dispatchNodeEvent",
+                                     "CreateView",
+                                     "view",
+                                     "window",
+                                     "element",
+                                     "display.",
+                                     "surface.",
+                                     "container."};
     for (const char* delegate : delegates) {
         ThrowingHost fixture;
         ASSERT_TRUE(fixture.module.ready());
@@ -124,7 +146,8 @@ TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
             continue;
         }
         fixture.host.clearClientMessages();
-        EXPECT_EQ(fixture.call("SetSplitNum", R"({"num":4})"), "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")
+        EXPECT_EQ(fixture.call("SetSplitNum", R"({"num":4})"),
+                  "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")
             << delegate;
         EXPECT_EQ(fixture.call("SubscribeEvent", R"({"channel":2,"event":"All"})"),
                   "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")

@@ -55,8 +55,8 @@ using NodeTable = std::map<NodeKey, NodeRecord, NodeKeyLess>;
 inline const NodeRecord* FindByViewId(const NodeTable& table, int viewId) {
     if (table.empty()) return nullptr;
     if (viewId == 0) return &table.begin()->second;
-    const auto found = table.lower_bound({viewId, std::numeric_limits<int>::min(),
-                                          std::numeric_limits<int>::min()});
+    const auto found = table.lower_bound(
+        {viewId, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()});
     if (found == table.end() || found->first.imageViewId != viewId) return nullptr;
     return &found->second;
 }

@@ -42,8 +42,9 @@ bool ExecuteShell(const char* operation, const char* file, const char* parameter
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
     pid_t child = 0;
-    const bool started = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
-                         posix_spawnp(&child, opener.c_str(), &actions, nullptr, argv, environ) == 0;
+    const bool started =
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+        posix_spawnp(&child, opener.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     if (!started) return false;
     int status = 0;

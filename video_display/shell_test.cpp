@@ -28,8 +28,8 @@ using Tamsel::Platform::ExecuteShell;
 #if defined(_WIN32)
 
 TEST(ExecuteShellTest, ProgramTheShellCannotFindIsAFailure) {
-    EXPECT_FALSE(ExecuteShell("open", "C:\\no such folder\\no_such_opener.exe",
-                              "/select, C:\\a.jpg", 1));
+    EXPECT_FALSE(
+        ExecuteShell("open", "C:\\no such folder\\no_such_opener.exe", "/select, C:\\a.jpg", 1));
 }
 
 #else
