@@ -1,4 +1,4 @@
-# Warnings, sanitizers and the test helper shared by every folder.
+# Warnings, sanitizers and the helpers shared by every folder.
 
 if(MSVC)
   add_compile_options(/W4)
@@ -24,16 +24,34 @@ if(TAMSEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tamsel_add_test(NAME SOURCES src... [LIBS lib...])
-# A GoogleTest program in <build>/bin, registered with CTest.
+# Every test ends within this many seconds, or fails: sized for the Windows
+# build's tests under Wine on two busy cores, where the slowest take seconds.
+set(TAMSEL_TEST_TIMEOUT 300 CACHE STRING "Seconds after which a test fails as hung")
+
+# tamsel_test_properties(TEST... [BUILD_MACHINE] [RESOURCE_LOCK lock...])
+# The properties every test has (the time-out, and under Wine the prefix,
+# unless the test runs on the BUILD_MACHINE), and the locks of tests that
+# must not run at the same time.
+function(tamsel_test_properties)
+  cmake_parse_arguments(ARG "BUILD_MACHINE" "" "RESOURCE_LOCK" ${ARGN})
+  set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT ${TAMSEL_TEST_TIMEOUT})
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  if(COMMAND tamsel_run_under_wine AND NOT ARG_BUILD_MACHINE)
+    tamsel_run_under_wine(${ARG_UNPARSED_ARGUMENTS})
+  endif()
+endfunction()
+
+# tamsel_add_test(NAME SOURCES src... [LIBS lib...] [RESOURCE_LOCK lock...])
+# A GoogleTest program in <build>/bin, registered with CTest. Tests that
+# listen on loopback ports take RESOURCE_LOCK loopback_ports.
 function(tamsel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
-  if(COMMAND tamsel_run_under_wine)
-    tamsel_run_under_wine(${name})
-  endif()
+  tamsel_test_properties(${name} RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
 endfunction()
 
 # tamsel_platform_sources(TARGET STEM... [WIN32_LIBS lib...] [POSIX_LIBS lib...])

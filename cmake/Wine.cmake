@@ -16,7 +16,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 # first start takes seconds), so that tests never race to create it.
 enable_testing()
 add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT ${TAMSEL_TEST_TIMEOUT})
 
 # tamsel_run_under_wine(TEST...): the tests need the Wine prefix.
 function(tamsel_run_under_wine)

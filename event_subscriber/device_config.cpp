@@ -16,7 +16,7 @@ constexpr int kTimeout = 20000;
 
 /// JsonCpp's boolean reading of a success flag, without its throws: false
 /// for null, false, 0, an empty string and an empty array or object.
-bool IsTrue(const Json::Value& value) {
+bool isTrue(const Json::Value& value) {
     switch (value.type()) {
     case Json::nullValue:
         return false;
@@ -59,7 +59,7 @@ const char* CEventSubscrible::GetDeviceConfig(unsigned deviceID, const char* nam
     reply[kConfigBufferSize - 1] = '\0';  // whatever the host wrote
     Json::Value root;
     if (!ParseJson(reply.c_str(), root) || !root.isObject()) return "";
-    if (!IsTrue(root.get("result", Json::Value()))) return "";
+    if (!isTrue(root.get("result", Json::Value()))) return "";
     configText = WriteStyledJson(root.get("params", Json::Value()));
     return configText.c_str();
 }

@@ -23,7 +23,7 @@ constexpr long long kChunkSize = 50000;
 constexpr long long kChunkInput = kChunkSize / 4 * 3;
 
 /// The event record's "Code" as text; "" when absent or not text.
-std::string CodeOf(const Json::Value& record) {
+std::string codeOf(const Json::Value& record) {
     const Json::Value& code = MemberOf(record, "Code");
     return code.isString() ? code.asString() : std::string();
 }
@@ -44,7 +44,7 @@ void CEventSubscrible::OnDeviceEvent(const char* eventText, const unsigned char*
         const Json::Value record =
             ElementOf(MemberOf(MemberOf(MemberOf(document, "params"), "info"), "Events"), 0);
         if (record.isNull()) return;
-        const std::string code = CodeOf(record);
+        const std::string code = codeOf(record);
         if (code == kPictureCompareCode) {
             SendPictureCompareImages(eventText, record, data, dataLength);
             return;

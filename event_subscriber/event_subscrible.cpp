@@ -9,13 +9,16 @@
 
 namespace Tamsel {
 
-using namespace FerrinComponentInterface;
+using FerrinComponentInterface::HostContext;
+using FerrinComponentInterface::ICustomerInfoSet;
+using FerrinComponentInterface::IDeviceManagerSet;
+using FerrinComponentInterface::IRemoteDeviceMgrSet;
 
 namespace {
 
 /// Hands the host an Any holding a delegate to `handler` for `signal`. A
 /// host that throws has not connected it; the object lives on unconnected.
-void Connect(HostContext* context, const char* signal, fastdelegate::FastDelegate0<void> handler) {
+void connect(HostContext* context, const char* signal, fastdelegate::FastDelegate0<void> handler) {
     try {
         Foundation::Any held(handler);
         fastdelegate::guardedCall(context->connectSignal, signal, held);
@@ -26,7 +29,7 @@ void Connect(HostContext* context, const char* signal, fastdelegate::FastDelegat
 /// The service the host registered under I's type name; throws "bad cast"
 /// when it has none.
 template <class I>
-Foundation::CSharedPtr<I> LookUp(HostContext* context) {
+Foundation::CSharedPtr<I> lookUp(HostContext* context) {
     const Foundation::Any found =
         fastdelegate::guardedCall(context->queryObject, "", TypeName<I>());
     return Foundation::AnyCast<Foundation::CSharedPtr<I>>(found);
@@ -35,21 +38,21 @@ Foundation::CSharedPtr<I> LookUp(HostContext* context) {
 }  // namespace
 
 CEventSubscrible::CEventSubscrible(HostContext* context) : hostContext(context) {
-    Connect(hostContext, "ImplComLoaded",
+    connect(hostContext, "ImplComLoaded",
             fastdelegate::MakeDelegate<&CEventSubscrible::OnImplComLoaded>(this));
 }
 
 void CEventSubscrible::OnImplComLoaded() {
     try {
-        remoteDeviceMgr = LookUp<IRemoteDeviceMgrSet>(hostContext);
-        deviceManager = LookUp<IDeviceManagerSet>(hostContext);
-        customerInfo = LookUp<ICustomerInfoSet>(hostContext);
+        remoteDeviceMgr = lookUp<IRemoteDeviceMgrSet>(hostContext);
+        deviceManager = lookUp<IDeviceManagerSet>(hostContext);
+        customerInfo = lookUp<ICustomerInfoSet>(hostContext);
         // Without all three services the published methods could do nothing.
         if (!remoteDeviceMgr || !deviceManager || !customerInfo) return;
         const char* customer = fastdelegate::guardedCall(customerInfo->getCustomerName);
         if (customer == nullptr || std::strcmp(customer, "Customer") != 0) return;
         PublishMethods();
-        Connect(hostContext, "localFuncOPExitSignal",
+        connect(hostContext, "localFuncOPExitSignal",
                 fastdelegate::MakeDelegate<&CEventSubscrible::OnLocalFuncOPExit>(this));
     } catch (...) {
         // A failed look-up ends the handler here; the references taken stay.

@@ -12,7 +12,10 @@
 
 namespace {
 
-using namespace FerrinComponentInterface;
+using FerrinComponentInterface::HostContext;
+using FerrinComponentInterface::ICustomerInfoSet;
+using FerrinComponentInterface::IDeviceManagerSet;
+using FerrinComponentInterface::IRemoteDeviceMgrSet;
 
 std::vector<std::string> released;
 
@@ -32,23 +35,23 @@ private:
 };
 
 template <class I>
-Foundation::Any ServiceIf(const std::string& typeName) {
+Foundation::Any serviceIf(const std::string& typeName) {
     if (typeName != Tamsel::TypeName<I>()) return Foundation::Any();
     I* object = new I();
     return Foundation::Any(Foundation::CSharedPtr<I>::adopt(object, new NotingBlock<I>(object)));
 }
 
 /// Every look-up gets a fresh service whose only reference is the module's.
-Foundation::Any QueryObject(const char* /*scope*/, const char* typeName) {
-    Foundation::Any found = ServiceIf<IRemoteDeviceMgrSet>(typeName);
-    if (found.empty()) found = ServiceIf<IDeviceManagerSet>(typeName);
-    if (found.empty()) found = ServiceIf<ICustomerInfoSet>(typeName);
+Foundation::Any queryObject(const char* /*scope*/, const char* typeName) {
+    Foundation::Any found = serviceIf<IRemoteDeviceMgrSet>(typeName);
+    if (found.empty()) found = serviceIf<IDeviceManagerSet>(typeName);
+    if (found.empty()) found = serviceIf<ICustomerInfoSet>(typeName);
     return found;
 }
 
 TEST(EventSubscribleTest, DestructionReleasesCustomerThenDeviceManagerThenRemoteDevices) {
     HostContext context;
-    context.queryObject = fastdelegate::MakeDelegate(&QueryObject);
+    context.queryObject = fastdelegate::MakeDelegate(&queryObject);
     auto* subscriber = new Tamsel::CEventSubscrible(&context);
     subscriber->OnImplComLoaded();
     EXPECT_TRUE(released.empty());

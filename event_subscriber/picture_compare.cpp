@@ -16,7 +16,7 @@ namespace {
 /// An "Offset" or "Length": a whole number from 0 to INT_MAX (3.0 counts);
 /// a missing or null member reads as 0. False for anything else: fractions,
 /// booleans, texts, arrays and objects.
-bool ReadCount(const Json::Value& value, int& count) {
+bool readCount(const Json::Value& value, int& count) {
     if (value.isNull()) {
         count = 0;
         return true;
@@ -29,11 +29,11 @@ bool ReadCount(const Json::Value& value, int& count) {
 /// Where picture `info` lies in the data; false when its bytes, from
 /// "Offset" for "Length" bytes, do not lie within the data or cannot be
 /// encoded for the client.
-bool PictureBytes(const Json::Value& info, const unsigned char* data, int dataLength, int& offset,
+bool pictureBytes(const Json::Value& info, const unsigned char* data, int dataLength, int& offset,
                   int& length) {
     if (data == nullptr || !info.isObject()) return false;
-    if (!ReadCount(MemberOf(info, "Offset"), offset)) return false;
-    if (!ReadCount(MemberOf(info, "Length"), length)) return false;
+    if (!readCount(MemberOf(info, "Offset"), offset)) return false;
+    if (!readCount(MemberOf(info, "Length"), length)) return false;
     return static_cast<long long>(offset) + length <= dataLength &&
            SnapManagerMessage::Base64Fits(length);
 }
@@ -57,7 +57,7 @@ void CEventSubscrible::SendPictureCompareImages(const char* eventText,
         int length = 0;
         // A picture that cannot be read still gets its message, so the
         // client sees one message per element, in order.
-        const bool readable = PictureBytes(images[i], data, dataLength, offset, length);
+        const bool readable = pictureBytes(images[i], data, dataLength, offset, length);
         message.start();
         const int total =
             message.addBase64("buffer", readable ? data + offset : nullptr, readable ? length : 0);

@@ -8,7 +8,8 @@
 
 namespace Tamsel {
 
-using namespace FerrinComponentInterface;
+using FerrinComponentInterface::DeviceEventHandler;
+using FerrinComponentInterface::IDeviceManagerSet;
 
 namespace {
 
@@ -17,33 +18,33 @@ namespace {
 constexpr int kReplyBufferSize = 1024;
 constexpr int kTimeout = 20000;
 
-Json::Value OneItem(const Json::Value& item) {
+Json::Value oneItem(const Json::Value& item) {
     Json::Value array(Json::arrayValue);
     array.append(item);
     return array;
 }
 
 /// The filter an attach request and its matching detach request share.
-Json::Value Filter(int channel, const char* event) {
+Json::Value subscriptionFilter(int channel, const char* event) {
     Json::Value filter(Json::objectValue);
-    filter["Channels"] = OneItem(channel);
-    filter["Events"] = OneItem(event);
+    filter["Channels"] = oneItem(channel);
+    filter["Events"] = oneItem(event);
     Json::Value flags(Json::arrayValue);
     flags.append("Event");
     flags.append("Manual");
     filter["Flags"] = flags;
     filter["Internal"] = 1;
     filter["NeedData"] = false;
-    filter["Paths"] = OneItem("LocalPath");
-    filter["Support"] = OneItem("Ack");
-    filter["Transfer"] = OneItem("Realtime");
+    filter["Paths"] = oneItem("LocalPath");
+    filter["Support"] = oneItem("Ack");
+    filter["Transfer"] = oneItem("Realtime");
     return filter;
 }
 
 /// The instance number in a reply: "result" by JsonCpp's unsigned conversion
 /// (a non-negative integer, true as 1, a real from 0 to 4294967295
 /// truncated); 0 where there is none or the conversion refuses it.
-unsigned InstanceOf(const char* reply) {
+unsigned instanceOf(const char* reply) {
     Json::Value root;
     if (!ParseJson(reply, root) || !root.isObject()) return 0;
     const Json::Value* result = root.find("result", "result" + 6);
@@ -56,7 +57,7 @@ unsigned InstanceOf(const char* reply) {
 }
 
 /// The device of the event requests; 0 when the host cannot say.
-unsigned DeviceId(const Foundation::CSharedPtr<IDeviceManagerSet>& deviceManager) {
+unsigned deviceIdOf(const Foundation::CSharedPtr<IDeviceManagerSet>& deviceManager) {
     return deviceManager
                ? static_cast<unsigned>(fastdelegate::guardedCall(deviceManager->getDeviceID))
                : 0;
@@ -71,20 +72,20 @@ unsigned CEventSubscrible::GetSnapManagerInstance() {
     request["params"] = 0;
     const std::string text = WriteStyledJson(request);
     char reply[kReplyBufferSize] = {};
-    const unsigned deviceId = DeviceId(deviceManager);
+    const unsigned deviceId = deviceIdOf(deviceManager);
     if (!fastdelegate::guardedCall(remoteDeviceMgr->sendRequest, deviceId, text.c_str(), reply,
                                    kReplyBufferSize - 1, kTimeout)) {
         return 0;
     }
     reply[kReplyBufferSize - 1] = '\0';  // whatever the host wrote
-    return InstanceOf(reply);
+    return instanceOf(reply);
 }
 
 bool CEventSubscrible::SubscribeEvent(int channel, const char* event) {
     if (channel < 0 || event == nullptr) return false;
     const std::string text = FileProcRequest("snapManager.attachFileProc", channel, event);
     char reply[kReplyBufferSize] = {};
-    const unsigned deviceId = DeviceId(deviceManager);
+    const unsigned deviceId = deviceIdOf(deviceManager);
     if (!remoteDeviceMgr) return false;
     // The host copies the handler; this one lives only for the call.
     const DeviceEventHandler handler =
@@ -97,7 +98,7 @@ bool CEventSubscrible::UnSubscribeEvent(int channel, const char* event) {
     if (event == nullptr) return false;
     const std::string text = FileProcRequest("snapManager.detachFileProc", channel, event);
     char reply[kReplyBufferSize] = {};
-    const unsigned deviceId = DeviceId(deviceManager);
+    const unsigned deviceId = deviceIdOf(deviceManager);
     if (!remoteDeviceMgr) return false;
     return fastdelegate::guardedCall(remoteDeviceMgr->sendDetachRequest, deviceId, text.c_str(),
                                      reply, kReplyBufferSize - 1, kTimeout);
@@ -105,7 +106,7 @@ bool CEventSubscrible::UnSubscribeEvent(int channel, const char* event) {
 
 std::string CEventSubscrible::FileProcRequest(const char* method, int channel, const char* event) {
     Json::Value params(Json::objectValue);
-    params["filter"] = Filter(channel, event);
+    params["filter"] = subscriptionFilter(channel, event);
     params["proc"] = true;
     Json::Value request(Json::objectValue);
     request["method"] = method;

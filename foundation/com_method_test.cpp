@@ -274,13 +274,13 @@ TEST_F(ComMethodTest, MemberExceptionsStayInside) {
 }
 
 /// A request whose "params" member holds `depth` nested arrays.
-std::string NestedRequest(int depth) {
+std::string nestedRequest(int depth) {
     return "{\"params\" : " + std::string(depth, '[') + std::string(depth, ']') + "}";
 }
 
 TEST_F(ComMethodTest, DeepNestingIsRefusedAndFitsAHostStack) {
-    const std::string deepest = NestedRequest(998);
-    const std::string tooDeep = NestedRequest(2000);
+    const std::string deepest = nestedRequest(998);
+    const std::string tooDeep = nestedRequest(2000);
     bool checkedDeepest = true;
     bool invokedDeepest = false;
     bool checkedTooDeep = true;

@@ -74,6 +74,14 @@ TEST(TaskTest, MemberThatThrowsStaysInsideTheTask) {
     EXPECT_TRUE(task->release());
 }
 
-TEST(TaskTest, DeleteTaskIgnoresNull) { Foundation::DeleteTask(nullptr); }
+TEST(TaskTest, DeleteTaskDestroysTheTaskWithoutRunningItAndIgnoresNull) {
+    Display display;
+    destroyedTasks = 0;
+    Foundation::DeleteTask(new CountedCreateTask(&display, &Display::create, Tuple1<int>{1}));
+    EXPECT_EQ(destroyedTasks, 1);
+    Foundation::DeleteTask(nullptr);
+    EXPECT_EQ(destroyedTasks, 1);
+    EXPECT_TRUE(display.log.empty());
+}
 
 }  // namespace

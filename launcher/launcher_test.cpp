@@ -162,9 +162,23 @@ TEST_F(LauncherTest, GetLibraryLoadsANameOnceAndNeverRetriesAFailure) {
     std::remove(late.c_str());
 }
 
+// Every library is released: loaded again, the service library starts with
+// no recorded calls. The cache and the folder are forgotten: a name loaded
+// before is looked for again, without the folder, and not found.
 TEST_F(LauncherTest, UnloadAllForgetsEverything) {
+    service.reset(0);
+    service.get<int (*)(const char*, int, void*)>("StartBrantel")("127.0.0.1", 1, nullptr);
+    ASSERT_EQ(service.startPorts().size(), 1u);
+    const std::string fileName = loader.folder() + "/FakePellory" + Platform::librarySuffix();
+
     loader.unloadAll();
     EXPECT_TRUE(loader.folder().empty());
+    EXPECT_EQ(loader.getLibrary("FakePellory"), nullptr);
+
+    FakeService reloaded{Platform::loadLibrary(fileName)};
+    ASSERT_NE(reloaded.library, nullptr);
+    EXPECT_TRUE(reloaded.startPorts().empty()) << "the first load was released";
+    Platform::freeLibrary(reloaded.library);
 }
 
 }  // namespace

@@ -91,7 +91,10 @@ TEST_F(AnsiTextTest, UnmappableAndIllFormedBecomeQuestionMarks) {
 // A Western code page holds accented letters as one byte each ("é" is 0xE9)
 // and nothing of CJK.
 TEST_F(AnsiTextTest, WesternCodePageHoldsAccentedLettersInOneByte) {
-    if (!useWesternCodePage()) GTEST_SKIP() << "no Western code page (1252 or Latin-1) here";
+    // Never skipped: scripts/test generates the Latin-1 locale this needs.
+    ASSERT_TRUE(useWesternCodePage())
+        << "no Western code page here: on POSIX generate en_US.ISO-8859-1 "
+           "(localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1)";
     EXPECT_STREQ(Utf8ToAnsi(holder, "caf\xc3\xa9 \xc3\xbc\xc3\x9f \xc3\x89"),
                  "caf\xe9 \xfc\xdf \xc9");
     EXPECT_STREQ(Utf8ToAnsi(holder, "\xc3\xa9\xe4\xb8\xad"), "\xe9?");

@@ -14,7 +14,7 @@ using Tamsel::Base64Encode;
 
 /// Encodes into a buffer of exactly the documented size, followed by a guard
 /// byte that must stay untouched; checks the result against the text.
-std::string Encode(const std::string& bytes) {
+std::string encode(const std::string& bytes) {
     const int length = static_cast<int>(bytes.size());
     std::vector<char> buffer(static_cast<size_t>(Base64BufferSize(length)) + 1, '#');
     const int result =
@@ -26,7 +26,7 @@ std::string Encode(const std::string& bytes) {
 }
 
 /// An independent decoder: a search in the alphabet for every character.
-std::string Decode(const std::string& text) {
+std::string decode(const std::string& text) {
     static const std::string alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string bytes;
@@ -65,9 +65,9 @@ TEST(Base64Test, MatchesTheStandardVectors) {
         {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
-        EXPECT_EQ(Encode(plain), encoded);
+        EXPECT_EQ(encode(plain), encoded);
     }
-    EXPECT_EQ(Encode(std::string("\xfb\xff\xbf\x00", 4)), "+/+/AA==");
+    EXPECT_EQ(encode(std::string("\xfb\xff\xbf\x00", 4)), "+/+/AA==");
 }
 
 TEST(Base64Test, RandomDataOfEveryLengthDecodesBack) {
@@ -75,16 +75,16 @@ TEST(Base64Test, RandomDataOfEveryLengthDecodesBack) {
     for (int length = 0; length <= 400; ++length) {
         std::string bytes(static_cast<size_t>(length), '\0');
         for (char& byte : bytes) byte = static_cast<char>(random());
-        const std::string text = Encode(bytes);
-        ASSERT_EQ(Decode(text), bytes) << "length " << length;
+        const std::string text = encode(bytes);
+        ASSERT_EQ(decode(text), bytes) << "length " << length;
     }
 }
 
 TEST(Base64Test, ChunkSizedInputGivesFiftyThousandCharacters) {
     const std::string bytes(37500, '\x5a');
-    const std::string text = Encode(bytes);
+    const std::string text = encode(bytes);
     EXPECT_EQ(text.size(), 50000u);
-    EXPECT_EQ(Decode(text), bytes);
+    EXPECT_EQ(decode(text), bytes);
 }
 
 TEST(Base64Test, NothingToEncodeGivesOnlyTheTerminator) {

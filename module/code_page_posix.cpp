@@ -25,7 +25,7 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 /// The length of the well-formed UTF-8 sequence at `text`, or 0 if the
 /// sequence there is ill-formed; in that case `*illFormed` is the length of
 /// its maximal ill-formed prefix (at least 1), which one U+FFFD replaces.
-size_t SequenceLength(const unsigned char* text, size_t* illFormed) {
+size_t sequenceLength(const unsigned char* text, size_t* illFormed) {
     const unsigned char lead = text[0];
     if (lead < 0x80) {
         return 1;
@@ -60,12 +60,12 @@ size_t SequenceLength(const unsigned char* text, size_t* illFormed) {
 }
 
 /// The text with every ill-formed sequence replaced by U+FFFD.
-std::string WellFormed(const char* utf8) {
+std::string wellFormed(const char* utf8) {
     std::string result;
     const unsigned char* text = reinterpret_cast<const unsigned char*>(utf8);
     while (*text != 0) {
         size_t illFormed = 0;
-        const size_t length = SequenceLength(text, &illFormed);
+        const size_t length = sequenceLength(text, &illFormed);
         if (length == 0) {
             result += kReplacement;
             text += illFormed;
@@ -79,7 +79,7 @@ std::string WellFormed(const char* utf8) {
 
 /// Converts well-formed UTF-8 through `converter`; a character the target
 /// cannot hold becomes "?".
-std::string Convert(iconv_t converter, std::string input) {
+std::string convert(iconv_t converter, std::string input) {
     std::string output;
     char chunk[4096];
     char* in = &input[0];
@@ -105,14 +105,14 @@ std::string Convert(iconv_t converter, std::string input) {
         }
         output += '?';
         size_t skipped = 0;
-        const size_t length = SequenceLength(reinterpret_cast<unsigned char*>(in), &skipped);
+        const size_t length = sequenceLength(reinterpret_cast<unsigned char*>(in), &skipped);
         const size_t step = length > 0 ? length : 1;
         in += step;
         inLeft -= step;
     }
 }
 
-char* CopyToMalloc(const std::string& text) {
+char* copyToMalloc(const std::string& text) {
     char* copy = static_cast<char*>(std::calloc(text.size() + 1, 1));
     if (copy != nullptr) {
         std::memcpy(copy, text.data(), text.size());
@@ -138,9 +138,9 @@ char* ConvertUtf8ToAnsi(const char* utf8) {
     try {
         Converter converter(nl_langinfo(CODESET));
         if (!converter.valid()) {
-            return CopyToMalloc(std::string());
+            return copyToMalloc(std::string());
         }
-        return CopyToMalloc(Convert(converter.handle, WellFormed(utf8)));
+        return copyToMalloc(convert(converter.handle, wellFormed(utf8)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

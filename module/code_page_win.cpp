@@ -13,7 +13,7 @@ namespace {
 constexpr UINT kUtf8CodePage = 65001;
 constexpr UINT kAnsiCodePage = 0;
 
-char* EmptyText() { return static_cast<char*>(std::calloc(1, 1)); }
+char* emptyText() { return static_cast<char*>(std::calloc(1, 1)); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ char* ConvertUtf8ToAnsi(const char* utf8) {
     // The counts include the terminator, since the lengths passed are -1.
     const int wideCount = MultiByteToWideChar(kUtf8CodePage, 0, utf8, -1, nullptr, 0);
     if (wideCount <= 0) {
-        return EmptyText();
+        return emptyText();
     }
     wchar_t* wide = new (std::nothrow) wchar_t[static_cast<size_t>(wideCount) + 1]();
     if (wide == nullptr) {
@@ -33,7 +33,7 @@ char* ConvertUtf8ToAnsi(const char* utf8) {
     const int byteCount =
         WideCharToMultiByte(kAnsiCodePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     if (byteCount <= 0) {
-        text = EmptyText();
+        text = emptyText();
     } else {
         text = static_cast<char*>(std::calloc(static_cast<size_t>(byteCount) + 1, 1));
         if (text != nullptr) {

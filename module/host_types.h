@@ -17,13 +17,13 @@ struct Rect {
 
 /// An input event record as a view hands it to its event handler.
 struct NodeEvent {
-    static constexpr int wordCount = 26;
-    static constexpr int kindWord = 0;       ///< the event kind
-    static constexpr int viewIdWord = 2;     ///< the id of the view the event concerns
-    static constexpr int nodeIndexWord = 3;  ///< set to the node index in the copy passed on
-    static constexpr int clearedWord = 4;    ///< set to 0 in the copy passed on
+    static constexpr int kWordCount = 26;
+    static constexpr int kKindWord = 0;       ///< the event kind
+    static constexpr int kViewIdWord = 2;     ///< the id of the view the event concerns
+    static constexpr int kNodeIndexWord = 3;  ///< set to the node index in the copy passed on
+    static constexpr int kClearedWord = 4;    ///< set to 0 in the copy passed on
 
-    std::int32_t words[wordCount] = {};
+    std::int32_t words[kWordCount] = {};
 };
 
 static_assert(sizeof(NodeEvent) == 26 * 4, "an event record is 26 32-bit words");

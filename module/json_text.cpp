@@ -6,9 +6,9 @@ namespace Tamsel {
 
 namespace {
 
-void AppendValue(std::string& out, const Json::Value& value);
+void appendValue(std::string& out, const Json::Value& value);
 
-void AppendReal(std::string& out, double real) {
+void appendReal(std::string& out, double real) {
     if (!std::isfinite(real)) {
         out += "null";
         return;
@@ -16,7 +16,7 @@ void AppendReal(std::string& out, double real) {
     out += Json::valueToString(real);
 }
 
-void AppendObject(std::string& out, const Json::Value& object) {
+void appendObject(std::string& out, const Json::Value& object) {
     if (object.empty()) {
         out += "{}";
         return;
@@ -33,12 +33,12 @@ void AppendObject(std::string& out, const Json::Value& object) {
         const char* name = it.memberName(&end);
         AppendJsonString(out, name, static_cast<std::size_t>(end - name));
         out += " : ";
-        AppendValue(out, *it);
+        appendValue(out, *it);
     }
     out += " }";
 }
 
-void AppendArray(std::string& out, const Json::Value& array) {
+void appendArray(std::string& out, const Json::Value& array) {
     if (array.empty()) {
         out += "[]";
         return;
@@ -48,12 +48,12 @@ void AppendArray(std::string& out, const Json::Value& array) {
         if (i > 0) {
             out += ", ";
         }
-        AppendValue(out, array[i]);
+        appendValue(out, array[i]);
     }
     out += " ]";
 }
 
-void AppendValue(std::string& out, const Json::Value& value) {
+void appendValue(std::string& out, const Json::Value& value) {
     switch (value.type()) {
     case Json::nullValue:
         out += "null";
@@ -65,7 +65,7 @@ void AppendValue(std::string& out, const Json::Value& value) {
         out += Json::valueToString(value.asLargestUInt());
         break;
     case Json::realValue:
-        AppendReal(out, value.asDouble());
+        appendReal(out, value.asDouble());
         break;
     case Json::booleanValue:
         out += value.asBool() ? "true" : "false";
@@ -78,10 +78,10 @@ void AppendValue(std::string& out, const Json::Value& value) {
         break;
     }
     case Json::arrayValue:
-        AppendArray(out, value);
+        appendArray(out, value);
         break;
     case Json::objectValue:
-        AppendObject(out, value);
+        appendObject(out, value);
         break;
     }
 }
@@ -134,7 +134,7 @@ void AppendJsonString(std::string& out, const char* text, std::size_t length) {
 
 std::string WriteOneLineJson(const Json::Value& value) {
     std::string out;
-    AppendValue(out, value);
+    appendValue(out, value);
     out += '\n';
     return out;
 }

@@ -15,7 +15,7 @@ using Tamsel::ParseJson;
 using Tamsel::WriteOneLineJson;
 using Tamsel::WriteStyledJson;
 
-Json::Value Parsed(const char* text) {
+Json::Value parsed(const char* text) {
     Json::Value root;
     EXPECT_TRUE(ParseJson(text, root)) << text;
     return root;
@@ -76,10 +76,10 @@ TEST(OneLineJsonTest, ValidUtf8OutputReadsBackAsTheSameValue) {
     };
     for (const char* document : documents) {
         SCOPED_TRACE(document);
-        const Json::Value value = Parsed(document);
+        const Json::Value value = parsed(document);
         const std::string written = WriteOneLineJson(value);
         EXPECT_EQ(written.find('\n'), written.size() - 1);
-        EXPECT_EQ(Parsed(written.c_str()), value);
+        EXPECT_EQ(parsed(written.c_str()), value);
     }
 }
 

@@ -12,7 +12,7 @@ using fastdelegate::MakeDelegate;
 namespace {
 
 /// The request's "method", or "" for a text that is no request.
-std::string MethodOf(const char* text) {
+std::string methodOf(const char* text) {
     Json::Value root;
     Json::Reader reader;
     if (text == nullptr || !reader.parse(text, root, false) || !root.isObject()) return "";
@@ -62,7 +62,7 @@ int RemoteDeviceManager::handlerCount() const {
 
 bool RemoteDeviceManager::answer(const char* operation, unsigned deviceId, const char* text,
                                  char* buffer, int capacity, int timeout, bool hadHandler) {
-    const std::string method = MethodOf(text);
+    const std::string method = methodOf(text);
     host.logCall(std::string(operation) + " " + std::to_string(deviceId) + " " + method);
     const bool zeroed = buffer != nullptr && capacity >= 0 &&
                         std::all_of(buffer, buffer + capacity + 1, [](char c) { return c == 0; });

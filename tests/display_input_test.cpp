@@ -84,19 +84,19 @@ TEST_F(DisplayInputTest, RestoreWithOneNodeLeavesFullscreenOrLaysOutAgain) {
 TEST_F(DisplayInputTest, ImageViewEventsArePassedOnWithTheNodeIndexFilledIn) {
     build(4);
     NodeEvent input = event(9, 104);
-    for (int word = 0; word < NodeEvent::wordCount; ++word) {
-        if (word != NodeEvent::kindWord && word != NodeEvent::viewIdWord)
+    for (int word = 0; word < NodeEvent::kWordCount; ++word) {
+        if (word != NodeEvent::kKindWord && word != NodeEvent::kViewIdWord)
             input.words[word] = 1000 + word;
     }
     for (int kind : {9, 5}) {
-        input.words[NodeEvent::kindWord] = kind;
+        input.words[NodeEvent::kKindWord] = kind;
         EXPECT_TRUE(imageView(1).deliver(input));
     }
     ASSERT_EQ(windowEvents.dispatched.size(), 2u);
     for (const NodeEvent& passed : windowEvents.dispatched) {
-        for (int word = 0; word < NodeEvent::wordCount; ++word) {
+        for (int word = 0; word < NodeEvent::kWordCount; ++word) {
             const int expected = word == 3 ? 1 : word == 4 ? 0 : input.words[word];
-            if (word != NodeEvent::kindWord) {
+            if (word != NodeEvent::kKindWord) {
                 EXPECT_EQ(passed.words[word], expected) << "word " << word;
             }
         }

@@ -7,7 +7,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const Geometry hidden{0, 0, 0, 0};
+const Geometry kHidden{0, 0, 0, 0};
 
 struct DisplayLayoutTest : DisplayFixture {
     /// Every view of node k is where the layout puts a node at `g`: image
@@ -15,7 +15,7 @@ struct DisplayLayoutTest : DisplayFixture {
     void expectNodeAt(int k, const Geometry& g) {
         EXPECT_EQ(imageView(k).geometry, g) << "node " << k;
         EXPECT_EQ(baseView(k).geometry, g) << "node " << k;
-        EXPECT_EQ(overlayView(k).geometry, hidden) << "node " << k;
+        EXPECT_EQ(overlayView(k).geometry, kHidden) << "node " << k;
     }
     bool laidOut() const { return !callsStartingWith("display.layoutDone").empty(); }
 };
@@ -27,21 +27,21 @@ TEST_F(DisplayLayoutTest, SplitByCountPlacesEveryNodeAndTheFrame) {
     expectNodeAt(1, {401, 1, 398, 298});
     expectNodeAt(2, {1, 301, 398, 298});
     expectNodeAt(3, {401, 301, 398, 298});
-    for (int k = 4; k < 9; ++k) expectNodeAt(k, hidden);
+    for (int k = 4; k < 9; ++k) expectNodeAt(k, kHidden);
     EXPECT_EQ(frame().geometry, (Geometry{0, 0, 400, 300}));
     EXPECT_EQ(ui.display.geometry, (Geometry{0, 0, 800, 600}));
     EXPECT_TRUE(host.clientMessages().empty());  // node 0 was selected already
 
-    // Five nodes in a 2 x 2 grid: the fifth counts but is hidden.
+    // Five nodes in a 2 x 2 grid: the fifth counts but is kHidden.
     EXPECT_EQ(call("SetSplitNum", R"({"num" : 5})"), true);
     expectNodeAt(3, {401, 301, 398, 298});
-    expectNodeAt(4, hidden);
+    expectNodeAt(4, kHidden);
     EXPECT_EQ(displayManager.slots.viewIdAt(4, 0), 110);  // the split, not the grid, decides
 
     EXPECT_EQ(call("SetSplitNum", R"({"num" : 1})"), true);
     expectNodeAt(0, {0, 0, 800, 600});
-    for (int k = 1; k < 9; ++k) expectNodeAt(k, hidden);
-    EXPECT_EQ(frame().geometry, hidden);
+    for (int k = 1; k < 9; ++k) expectNodeAt(k, kHidden);
+    EXPECT_EQ(frame().geometry, kHidden);
     EXPECT_EQ(displayManager.slots.nodeTotal(), 9);  // the split leaves the node total alone
 }
 
@@ -50,7 +50,7 @@ TEST_F(DisplayLayoutTest, SplitByRowsAndColumnsPlacesTheCells) {
     EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : 1, "col" : 3})"), true);
     expectNodeAt(0, {1, 1, 264, 598});
     expectNodeAt(2, {533, 1, 264, 598});
-    for (int k = 3; k < 9; ++k) expectNodeAt(k, hidden);
+    for (int k = 3; k < 9; ++k) expectNodeAt(k, kHidden);
 }
 
 TEST_F(DisplayLayoutTest, RefusesMoreNodesThanItHasWithoutAnyChange) {
@@ -119,7 +119,7 @@ TEST_F(DisplayLayoutTest, NegativeOrZeroRowsOrColumnsLayOutNoCell) {
          {R"({"row" : -2, "col" : -2})", R"({"row" : 2147483647, "col" : 0})"}) {
         host.clearCalls();
         EXPECT_EQ(call("SetSplitRowAndCol", split), true) << split;
-        for (int k = 0; k < 9; ++k) expectNodeAt(k, hidden);
+        for (int k = 0; k < 9; ++k) expectNodeAt(k, kHidden);
         EXPECT_TRUE(laidOut());
     }
 }
@@ -194,7 +194,7 @@ TEST_F(DisplayLayoutTest, SelectionWithOneNodeInTheSplitHidesTheFrame) {
     build(4);
     call("SetSplitNum", R"({"num" : 1})");
     EXPECT_TRUE(imageView(1).deliver(event(5, 104)));
-    EXPECT_EQ(frame().geometry, hidden);
+    EXPECT_EQ(frame().geometry, kHidden);
     EXPECT_EQ(host.clientMessages().size(), 1u);
 }
 

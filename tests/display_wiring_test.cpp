@@ -9,11 +9,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const char winEventManagerLookUp[] =
+const char kWinEventManagerLookUp[] =
     "queryObject |struct FerrinComponentInterface::IWinEventManagerSet";
-const char displayManagerLookUp[] =
+const char kDisplayManagerLookUp[] =
     "queryObject |struct FerrinComponentInterface::IMultiNodeDisplayMgrSet";
-const char remoteDeviceLookUp[] =
+const char kRemoteDeviceLookUp[] =
     "queryObject |struct FerrinComponentInterface::IRemoteDeviceMgrSet";
 
 using DisplayWiringTest = DisplayFixture;
@@ -43,7 +43,7 @@ TEST_F(DisplayWiringTest, DisplayCreationForCustomerWiresPublishesAndPosts) {
     host.raiseSignal("UserDisplayCreateSignal", "Customer", "ignored", "Other", 4);
     EXPECT_EQ(
         host.calls(),
-        (Calls{winEventManagerLookUp, displayManagerLookUp, "registerMethod SetSplitNum 0",
+        (Calls{kWinEventManagerLookUp, kDisplayManagerLookUp, "registerMethod SetSplitNum 0",
                "registerMethod SetFullscreen 0", "registerMethod ExitFullscreen 0",
                "registerMethod SetSplitRowAndCol 0", "registerMethod OpenPath 0", "postTask"}));
     EXPECT_EQ(host.pendingTasks(), 1u);
@@ -85,7 +85,7 @@ TEST_F(DisplayWiringTest, OnlyExactlyLumacrestGetsTheRemoteDeviceHook) {
          {"Lumacrest ", "LumacrestX", "lumacrest", "Lumacres", "", "Customer"}) {
         host.clearCalls();
         host.raiseSignal("UserDisplayCreateSignal", "Customer", "", customer, 1);
-        EXPECT_TRUE(callsStartingWith(remoteDeviceLookUp).empty()) << customer;
+        EXPECT_TRUE(callsStartingWith(kRemoteDeviceLookUp).empty()) << customer;
         EXPECT_TRUE(remote.remoteNotify.empty()) << customer;
     }
     host.raiseSignal("UserDisplayCreateSignal", "Customer", "", nullptr, 1);
@@ -95,7 +95,7 @@ TEST_F(DisplayWiringTest, OnlyExactlyLumacrestGetsTheRemoteDeviceHook) {
     host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 1);
     const Calls calls = host.calls();
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[2], remoteDeviceLookUp);
+    EXPECT_EQ(calls[2], kRemoteDeviceLookUp);
     EXPECT_FALSE(remote.remoteNotify.empty());
     // No stream manager yet: the notification is dropped.
     host.clearCalls();
@@ -141,7 +141,7 @@ TEST_F(DisplayWiringTest, MissingServiceEndsTheHandlerWhereTheLookUpFailed) {
     load();
     host.clearCalls();
     host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
-    EXPECT_EQ(host.calls(), (Calls{winEventManagerLookUp, displayManagerLookUp}));
+    EXPECT_EQ(host.calls(), (Calls{kWinEventManagerLookUp, kDisplayManagerLookUp}));
     EXPECT_EQ(host.pendingTasks(), 0u);
 
     // A look-up answered with a pointer to nothing leaves nothing to fill or build on.

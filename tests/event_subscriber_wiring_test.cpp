@@ -19,18 +19,18 @@ const Strings kLookUps = {std::string("queryObject |") + kRemoteName,
                           std::string("queryObject |") + kCustomerName, "getCustomerName"};
 
 // The display, created second, follows each signal after the subscriber.
-Strings ThenDisplay(Strings calls) {
+Strings thenDisplay(Strings calls) {
     calls.insert(calls.end(), {"connectSignal UserDisplayCreateSignal",
                                std::string("queryObject |") + kCustomerName});
     return calls;
 }
 
-Strings WiredCalls() {
+Strings wiredCalls() {
     Strings calls = kLookUps;
     calls.insert(calls.end(),
                  {"registerMethod SubscribeEvent 0", "registerMethod UnSubscribeEvent 0",
                   "registerMethod GetDeviceConfig 0", "connectSignal localFuncOPExitSignal"});
-    return ThenDisplay(calls);
+    return thenDisplay(calls);
 }
 
 using EventSubscriberWiringTest = EventSubscriberHost;
@@ -49,7 +49,7 @@ TEST_F(EventSubscriberWiringTest, CustomerGetsThreeMethodsThenTheExitHandler) {
     load();
     host.clearCalls();
     host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.calls(), WiredCalls());
+    EXPECT_EQ(host.calls(), wiredCalls());
     ASSERT_EQ(host.methods.size(), 3u);
     EXPECT_EQ(host.methods[0].first, "SubscribeEvent");
     EXPECT_EQ(host.methods[1].first, "UnSubscribeEvent");
@@ -81,7 +81,7 @@ TEST_F(EventSubscriberWiringTest, OtherCustomersGetNothingButTheServicesAreHeld)
         ASSERT_TRUE(module.LoadImplObjects(&otherHost.context, nullptr));
         otherHost.clearCalls();
         otherHost.raiseSignal("ImplComLoaded");
-        EXPECT_EQ(otherHost.calls(), ThenDisplay(kLookUps));
+        EXPECT_EQ(otherHost.calls(), thenDisplay(kLookUps));
         EXPECT_TRUE(otherHost.methods.empty());
         EXPECT_EQ(otherHost.handlerCount("localFuncOPExitSignal"), 0);
         otherHost.withdraw("", kRemoteName);
@@ -132,7 +132,7 @@ TEST_F(EventSubscriberWiringTest, FailedLookUpEndsTheHandlerQuietly) {
     host.withdraw("", kDeviceName);
     host.clearCalls();
     host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.calls(), ThenDisplay({std::string("queryObject |") + kRemoteName,
+    EXPECT_EQ(host.calls(), thenDisplay({std::string("queryObject |") + kRemoteName,
                                          std::string("queryObject |") + kDeviceName}));
     EXPECT_TRUE(host.methods.empty());
     const int disposed = host.blockEvents.disposed;  // the withdrawn device manager
@@ -147,7 +147,7 @@ TEST_F(EventSubscriberWiringTest, FailedLookUpEndsTheHandlerQuietly) {
 TEST_F(EventSubscriberWiringTest, SecondImplComLoadedRepeatsEverything) {
     wire();
     host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.calls(), WiredCalls());
+    EXPECT_EQ(host.calls(), wiredCalls());
     EXPECT_EQ(host.methods.size(), 6u);
     EXPECT_EQ(host.handlerCount("localFuncOPExitSignal"), 2);
     // The first look-ups' references were released: only the second ones remain.

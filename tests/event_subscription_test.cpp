@@ -22,7 +22,7 @@ const char kInstanceRequest[] =
     "}\n";
 
 /// The "object" line of the last request the devices received.
-std::string LastObject(const SimulatedHost::RemoteDeviceManager& devices) {
+std::string lastObject(const SimulatedHost::RemoteDeviceManager& devices) {
     const std::string text = devices.requests().back().text;
     const size_t begin = text.find("   \"object\"");
     return text.substr(begin, text.find('\n', begin) - begin);
@@ -129,7 +129,7 @@ TEST_F(EventSubscriptionTest, InstanceNumberFromTheReply) {
             devices.refuse("snapManager.factory.instance");
         }
         EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
-        EXPECT_EQ(LastObject(devices), "   \"object\" : " + std::to_string(c.object) + ",");
+        EXPECT_EQ(lastObject(devices), "   \"object\" : " + std::to_string(c.object) + ",");
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(EventSubscriptionTest, UnboundDeviceServicesStillSendTheFileProcRequest) 
 // --- the configuration query -------------------------------------------------
 
 /// The text answered by "GetDeviceConfig" in the method's reply.
-std::string ConfigAnswer(const std::string& reply) {
+std::string configAnswer(const std::string& reply) {
     Json::Value root;
     EXPECT_TRUE(Json::Reader().parse(reply, root, false)) << reply;
     EXPECT_TRUE(root["result"].isString()) << reply;
@@ -159,7 +159,7 @@ TEST_F(DeviceConfigTest, AsksTheNamedDeviceAndAnswersTheStyledParams) {
     wire();
     devices.reply("configManager.getConfig",
                   R"({"result":true,"params":{"table":{"b":[1,2],"a":"x"}}})");
-    EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":9,"name":"Encode"})")),
+    EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":9,"name":"Encode"})")),
               "{\n"
               "   \"table\" : {\n"
               "      \"a\" : \"x\",\n"
@@ -204,7 +204,7 @@ TEST_F(DeviceConfigTest, SuccessFlagFollowsJsonTruth) {
         SCOPED_TRACE(c.result);
         devices.reply("configManager.getConfig",
                       std::string(R"({"params":{"n":1},"result":)") + c.result + "}");
-        EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")),
+        EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")),
                   c.success ? "{\n   \"n\" : 1\n}\n" : "");
     }
 }
@@ -216,7 +216,7 @@ TEST_F(DeviceConfigTest, FailuresAnswerTheEmptyText) {
                              R"("text")",        tooLong.c_str(), nullptr};
     wire();
     devices.reply("configManager.getConfig", R"({"result":true,"params":{"n":1}})");
-    ASSERT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")),
+    ASSERT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")),
               "{\n   \"n\" : 1\n}\n");
     for (const char* reply : replies) {
         SCOPED_TRACE(reply ? std::string(reply).substr(0, 40) : "refused");
@@ -225,16 +225,16 @@ TEST_F(DeviceConfigTest, FailuresAnswerTheEmptyText) {
         } else {
             devices.refuse("configManager.getConfig");
         }
-        EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
+        EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
     }
     devices.slots.sendRequest = {};
-    EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
+    EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
 }
 
 TEST_F(DeviceConfigTest, MissingParamsAnswersNull) {
     wire();
     devices.reply("configManager.getConfig", R"({"result":true})");
-    EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "null\n");
+    EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "null\n");
 }
 
 // --- services that vanish after the methods were published ---------------------
@@ -247,7 +247,7 @@ TEST_F(EventSubscriptionTest, WithoutTheDeviceServiceMethodsAnswerTheirFailure) 
     host.raiseSignal("ImplComLoaded");
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
     EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
-    EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
+    EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
     EXPECT_EQ(host.raiseSignal("localFuncOPExitSignal"), 1);
     EXPECT_TRUE(devices.requests().empty());
 }

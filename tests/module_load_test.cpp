@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Tamsel {
 class CEventSubscrible;
@@ -24,19 +25,33 @@ struct ModuleLoadTest : ::testing::Test {
     HostFramework host;
 };
 
+const std::vector<std::string> kBothClasses = {"class Tamsel::CEventSubscrible",
+                                               "class Tamsel::CMultiNodeVideoDisplay"};
+
+// The type names of the host's registered objects, in order.
+std::vector<std::string> registeredTypes(const HostFramework& host) {
+    std::vector<std::string> types;
+    for (const HostFramework::RegisteredObject& registered : host.registeredObjects) {
+        types.push_back(registered.typeName);
+    }
+    return types;
+}
+
 TEST_F(ModuleLoadTest, LoadsByFileNameThroughTheFourExports) {
-    ASSERT_TRUE(module.ready());
+    ASSERT_TRUE(module.ready()) << "Tamsel beside the test, with its four exports";
     module.CheckModule();
     module.InitModule(nullptr);
     module.InitModule(nullptr);
     EXPECT_TRUE(module.LoadImplObjects(&host.context, nullptr));
+    EXPECT_EQ(registeredTypes(host), kBothClasses);
     module.ClearModule(nullptr);
+    EXPECT_EQ(registeredTypes(host), kBothClasses) << "the host's objects outlive ClearModule";
 }
 
 /// The object an Any from registerObject holds, and its use count while the
 /// cast's copy lives.
 template <class T>
-std::pair<const void*, long> Held(const Foundation::Any& any) {
+std::pair<const void*, long> heldObject(const Foundation::Any& any) {
     const Foundation::CSharedPtr<T> held = Foundation::AnyCast<Foundation::CSharedPtr<T>>(any);
     return {held.get(), held.useCount()};
 }
@@ -57,8 +72,8 @@ TEST_F(ModuleLoadTest, EveryLoadRegistersOneObjectPerClassHeldOnlyByTheHost) {
         EXPECT_EQ(registered.scope, "");
         EXPECT_EQ(registered.typeName, i % 2 == 0 ? subscriber : display);
         const auto [object, useCount] =
-            i % 2 == 0 ? Held<Tamsel::CEventSubscrible>(registered.object)
-                       : Held<Tamsel::CMultiNodeVideoDisplay>(registered.object);
+            i % 2 == 0 ? heldObject<Tamsel::CEventSubscrible>(registered.object)
+                       : heldObject<Tamsel::CMultiNodeVideoDisplay>(registered.object);
         EXPECT_EQ(useCount, 2) << "the host's copy and the cast's";
         objects.insert(object);
     }
@@ -77,9 +92,15 @@ TEST_F(ModuleLoadTest, ObjectsTheHostDoesNotTakeOutliveTheirHandlers) {
     module.ClearModule(nullptr);  // frees them while the host still exists
 }
 
+// Nothing is made for a null context (the sanitizer build's leak checker
+// fails the test if an object is made and dropped), and nothing is left half
+// made: a later call with the context registers both objects.
 TEST_F(ModuleLoadTest, NullHostContextIsRefused) {
     ASSERT_TRUE(module.ready());
     EXPECT_TRUE(module.LoadImplObjects(nullptr, nullptr));
+    EXPECT_TRUE(host.registeredObjects.empty());
+    EXPECT_TRUE(module.LoadImplObjects(&host.context, nullptr));
+    EXPECT_EQ(registeredTypes(host), kBothClasses);
 }
 
 }  // namespace

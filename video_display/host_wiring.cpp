@@ -13,7 +13,12 @@ namespace Tamsel {
 
 using fastdelegate::guardedCall;
 using fastdelegate::MakeDelegate;
-using namespace FerrinComponentInterface;
+using FerrinComponentInterface::HostContext;
+using FerrinComponentInterface::ICustomerInfoSet;
+using FerrinComponentInterface::IMultiNodeDisplayMgrSet;
+using FerrinComponentInterface::IRealtimeStreamMgrSet;
+using FerrinComponentInterface::IRemoteDeviceMgrSet;
+using FerrinComponentInterface::IWinEventManagerSet;
 
 namespace {
 

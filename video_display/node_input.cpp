@@ -8,10 +8,10 @@ using fastdelegate::guardedCall;
 using FerrinComponentInterface::NodeEvent;
 
 namespace {
-constexpr int selectKind = 5;
-constexpr int enlargeKind = 7;
-constexpr int restoreKind = 8;
-constexpr int leaveFullscreenKind = 15;
+constexpr int kSelectKind = 5;
+constexpr int kEnlargeKind = 7;
+constexpr int kRestoreKind = 8;
+constexpr int kLeaveFullscreenKind = 15;
 }  // namespace
 
 bool CMultiNodeVideoDisplay::SetFullscreen() {
@@ -30,7 +30,7 @@ bool CMultiNodeVideoDisplay::ExitFullscreen() {
 
 bool CMultiNodeVideoDisplay::OnDisplayViewEvent(const NodeEvent* event) {
     return containAtEdge(false, [&] {
-        if (!event || event->words[NodeEvent::kindWord] != leaveFullscreenKind || !fullscreen)
+        if (!event || event->words[NodeEvent::kKindWord] != kLeaveFullscreenKind || !fullscreen)
             return false;
         fullscreen = false;
         return displayMgr ? guardedCall(displayMgr->exitFullscreen) : false;
@@ -39,14 +39,14 @@ bool CMultiNodeVideoDisplay::OnDisplayViewEvent(const NodeEvent* event) {
 
 bool CMultiNodeVideoDisplay::OnImageViewEvent(const NodeEvent* event, int) {
     return containAtEdge(false, [&] {
-        const NodeRecord* node = event ? findNode(event->words[NodeEvent::viewIdWord]) : nullptr;
+        const NodeRecord* node = event ? findNode(event->words[NodeEvent::kViewIdWord]) : nullptr;
         if (!node) return false;
         const NodeRecord record = *node;
-        switch (event->words[NodeEvent::kindWord]) {
-        case selectKind:
+        switch (event->words[NodeEvent::kKindWord]) {
+        case kSelectKind:
             SelectNode(record);
             break;
-        case enlargeKind: {
+        case kEnlargeKind: {
             const bool goFullscreen = mode == DisplayMode::Single;
             mode = DisplayMode::Single;
             if (selectedIndex != record.index) {
@@ -61,7 +61,7 @@ bool CMultiNodeVideoDisplay::OnImageViewEvent(const NodeEvent* event, int) {
             }
             break;
         }
-        case restoreKind: {
+        case kRestoreKind: {
             bool leaveFullscreen = false;
             if (mode == DisplayMode::Single && splitCount > 1) {
                 mode = DisplayMode::Grid;
@@ -81,8 +81,8 @@ bool CMultiNodeVideoDisplay::OnImageViewEvent(const NodeEvent* event, int) {
             break;
         }
         NodeEvent passedOn = *event;
-        passedOn.words[NodeEvent::nodeIndexWord] = record.index;
-        passedOn.words[NodeEvent::clearedWord] = 0;
+        passedOn.words[NodeEvent::kNodeIndexWord] = record.index;
+        passedOn.words[NodeEvent::kClearedWord] = 0;
         if (winEventMgr) guardedCall(winEventMgr->dispatchNodeEvent, &passedOn);
         return true;
     });
@@ -90,10 +90,10 @@ bool CMultiNodeVideoDisplay::OnImageViewEvent(const NodeEvent* event, int) {
 
 bool CMultiNodeVideoDisplay::OnOverlayViewEvent(const NodeEvent* event, int) {
     return containAtEdge(false, [&] {
-        const NodeRecord* node = event ? findNode(event->words[NodeEvent::viewIdWord]) : nullptr;
+        const NodeRecord* node = event ? findNode(event->words[NodeEvent::kViewIdWord]) : nullptr;
         if (!node) return false;
-        const int kind = event->words[NodeEvent::kindWord];
-        if (kind == selectKind || kind == enlargeKind || kind == restoreKind)
+        const int kind = event->words[NodeEvent::kKindWord];
+        if (kind == kSelectKind || kind == kEnlargeKind || kind == kRestoreKind)
             SelectNode(NodeRecord(*node));
         return true;
     });

@@ -7,14 +7,14 @@
 namespace Tamsel {
 
 namespace {
-constexpr int showNormal = 1;
+constexpr int kShowNormal = 1;
 }  // namespace
 
 bool CMultiNodeVideoDisplay::OpenPath(const char* path) {
     if (!path) return false;
     // The path is passed on byte for byte: no quoting, no conversion.
     const std::string parameters = std::string("/select, ") + path;
-    return Platform::ExecuteShell("open", "Explorer.exe", parameters.c_str(), showNormal);
+    return Platform::ExecuteShell("open", "Explorer.exe", parameters.c_str(), kShowNormal);
 }
 
 }  // namespace Tamsel

@@ -11,7 +11,7 @@ namespace Tamsel {
 using fastdelegate::guardedCall;
 
 namespace {
-const Tessaron::Rect emptyRect{};
+const Tessaron::Rect kEmptyRect{};
 }  // namespace
 
 void CMultiNodeVideoDisplay::setSplit(int n) {
@@ -73,7 +73,7 @@ bool CMultiNodeVideoDisplay::LayoutNodes(int rowCount, int colCount, int x, int 
                                    ? splitCount >= 1 && index == selectedIndex
                                    : firstShownIndex <= index && index <= lastShownIndex;
             if (!shown) {
-                PlaceNode(record, emptyRect);
+                PlaceNode(record, kEmptyRect);
             } else if (mode == DisplayMode::Single) {
                 PlaceNode(record, whole);
                 selected = whole;
@@ -86,13 +86,13 @@ bool CMultiNodeVideoDisplay::LayoutNodes(int rowCount, int colCount, int x, int 
         }
     }
     for (long long index = cellCount; index < nodeCount; ++index) {
-        PlaceNode(nodes[static_cast<size_t>(index)], emptyRect);
+        PlaceNode(nodes[static_cast<size_t>(index)], kEmptyRect);
     }
 
     if (mode == DisplayMode::Grid) {
         setToRect(selectionFrame, displayView->inflateRect(&selected, 1, 1));
     } else {
-        setToRect(selectionFrame, emptyRect);
+        setToRect(selectionFrame, kEmptyRect);
     }
     displayView->layoutDone();
     return true;
@@ -104,10 +104,10 @@ void CMultiNodeVideoDisplay::PlaceNode(const NodeRecord& record, const Rect& are
     setToRect(record.imageText, area);
     setToRect(record.baseView, area);
     setToRect(record.baseFill, area);
-    setToRect(record.overlayView, emptyRect);
-    setToRect(record.overlayFill, emptyRect);
-    setToRect(record.overlayTextA, emptyRect);
-    setToRect(record.overlayTextB, emptyRect);
+    setToRect(record.overlayView, kEmptyRect);
+    setToRect(record.overlayFill, kEmptyRect);
+    setToRect(record.overlayTextA, kEmptyRect);
+    setToRect(record.overlayTextB, kEmptyRect);
 }
 
 bool CMultiNodeVideoDisplay::Relayout(int x, int y, int w, int h) {

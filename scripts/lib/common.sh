@@ -18,7 +18,53 @@ apt_install() {
 }
 
 install_native_packages() {
-  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils
+  apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
+    qemu-user clang-format python3 git locales
+  install_latin1_locale
+}
+
+# The Western code-page test needs a Latin-1 locale, which Debian does not
+# generate by default: generate en_US.ISO-8859-1 once.
+install_latin1_locale() {
+  locale -a 2>/dev/null | grep -qix 'en_US\.iso88591' && return
+  echo "generating the locale en_US.ISO-8859-1"
+  localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1
+}
+
+# source_files: the repository's C++ files, one path a line: those git tracks
+# or would track (build folders are ignored); without a usable git, every
+# .cpp and .h outside build folders and hidden ones.
+source_files() {
+  local listed
+  if listed=$(git -C "$root" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' 2>/dev/null); then
+    while read -r file; do [ -n "$file" ] && [ -f "$root/$file" ] && echo "$root/$file"; done <<<"$listed"
+  else
+    find "$root" \( -path "$root/build*" -o -path "$root/.*" \) -prune -o \
+      -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort
+  fi
+}
+
+# check_format [--fix]: fails, naming the files, when a C++ file of the
+# repository is not formatted as .clang-format says. --fix formats them
+# instead.
+check_format() {
+  local files
+  mapfile -t files < <(source_files)
+  if [ "${1:-}" = --fix ]; then
+    clang-format -i "${files[@]}"
+    return
+  fi
+  if ! clang-format --dry-run --Werror "${files[@]}"; then
+    echo "check-format: files above are not formatted; scripts/check-format --fix formats them" >&2
+    return 1
+  fi
+  echo "check-format: ${#files[@]} files formatted"
+}
+
+# check_sources: the checks that need no build: format and include rules.
+check_sources() {
+  check_format
+  python3 "$root/scripts/check-includes" "$root"
 }
 
 # build_and_test BUILD_DIR CMAKE_ARGS...: configures, builds and runs CTest.
@@ -28,5 +74,13 @@ build_and_test() {
   cmake -S "$root" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  show_test_notes "$dir"
+}
+
+# show_test_notes BUILD_DIR: the lines that tests mark "[   NOTE   ]" for the
+# run's log (such as the Base64 paths this processor could not run), which
+# CTest keeps only in its log when the tests pass.
+show_test_notes() {
+  grep -h '^\[   NOTE   \]' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }

@@ -7,7 +7,13 @@
 windows_toolchain() { echo "$root/cmake/mingw-w64-x86_64.cmake"; }
 
 install_windows_packages() {
-  apt_install g++-mingw-w64-x86-64-posix wine64 dpkg-dev cmake ninja-build
+  apt_install g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build
+}
+
+# What the Windows tests need besides: GoogleTest's sources, and Wine to run
+# the test programs.
+install_windows_test_packages() {
+  apt_install googletest wine64
 }
 
 # windows_apt ARG...: apt-get with the sources and state of the folder
@@ -72,23 +78,28 @@ windows_build_googletest() {
   windows_cmake_install googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 }
 
-# The Windows build's dependencies, in build-windows/deps (or DIR/deps).
+# windows_build_deps DIR TESTING: the Windows build's dependencies, in
+# DIR/deps; GoogleTest (and Wine) only when TESTING is ON.
 windows_build_deps() {
-  local dir=$1
+  local dir=$1 testing=$2
   deps=$dir/deps
   prefix=$deps/prefix
   install_windows_packages
   windows_build_jsoncpp
-  windows_build_googletest
+  if [ "$testing" = ON ]; then
+    install_windows_test_packages
+    windows_build_googletest
+  fi
 }
 
-# configure_windows_build DIR CMAKE_ARGS...: dependencies, then configuration.
+# configure_windows_build DIR TESTING CMAKE_ARGS...: dependencies, then the
+# configuration; TESTING (ON or OFF) says whether the tests are built.
 configure_windows_build() {
-  local dir=$1
-  shift
-  windows_build_deps "$dir"
+  local dir=$1 testing=$2
+  shift 2
+  windows_build_deps "$dir" "$testing"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(windows_toolchain)" \
-    -DCMAKE_PREFIX_PATH="$prefix" "$@"
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING="$testing" "$@"
 }
 
 # test_windows_build DIR: builds the Windows deliverables and tests, and runs
@@ -96,7 +107,8 @@ configure_windows_build() {
 test_windows_build() {
   local dir=$1
   shift
-  configure_windows_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  configure_windows_build "$dir" ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  show_test_notes "$dir"
 }
