@@ -12,7 +12,8 @@ install_fuzz_packages() {
 build_fuzzers() {
   local dir=$1
   install_fuzz_packages
-  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_FUZZ=ON
+  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_FUZZ=ON \
+    -DBUILD_TESTING=OFF
   local targets=(Tamsel)
   for target in "${fuzz_targets[@]}"; do targets+=("${target}_fuzzer"); done
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
