@@ -47,8 +47,8 @@ NodeEvent consumeEvent(FuzzedDataProvider& input, int lastViewId) {
     for (auto& word : event.words) word = input.ConsumeIntegral<int32_t>();
     static const int kinds[] = {5, 7, 8, 15};
     if (input.ConsumeBool())
-        event.words[NodeEvent::kindWord] = kinds[input.ConsumeIntegralInRange<int>(0, 3)];
-    if (input.ConsumeBool()) event.words[NodeEvent::viewIdWord] = consumeViewId(input, lastViewId);
+        event.words[NodeEvent::kKindWord] = kinds[input.ConsumeIntegralInRange<int>(0, 3)];
+    if (input.ConsumeBool()) event.words[NodeEvent::kViewIdWord] = consumeViewId(input, lastViewId);
     return event;
 }
 

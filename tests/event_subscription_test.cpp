@@ -299,7 +299,7 @@ TEST_F(EventSubscriptionTest, RepliesWithoutATerminatorAreClosedByTheModule) {
     // The instance reply is read up to the module's own terminator.
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
     EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
-    EXPECT_EQ(ConfigAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"Encode"})")),
+    EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"Encode"})")),
               "{\n   \"a\" : 1\n}\n");
     EXPECT_NE(UnterminatedReplies::lastAttach.find("\"object\" : 7,"), std::string::npos);
 }

@@ -52,8 +52,8 @@ struct ThrowingHost {
 
     static NodeEvent event(int kind, int viewId) {
         NodeEvent made;
-        made.words[NodeEvent::kindWord] = kind;
-        made.words[NodeEvent::viewIdWord] = viewId;
+        made.words[NodeEvent::kKindWord] = kind;
+        made.words[NodeEvent::kViewIdWord] = viewId;
         return made;
     }
 
