@@ -21,9 +21,12 @@ std::vector<std::string> released;
 
 /// A host-made block that notes the type name of the service it releases.
 template <class I>
-class NotingBlock : public Foundation::Detail::CSPCountedBase {
+class NotingBlock final : public Foundation::Detail::CSPCountedBase {
 public:
     explicit NotingBlock(I* held) : object(held) {}
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
     bool dispose() override {
         released.push_back(Tamsel::TypeName<I>());
         delete object;

@@ -10,6 +10,7 @@
 #ifndef FOUNDATION_COM_METHOD_H
 #define FOUNDATION_COM_METHOD_H
 
+#include "foundation/deleting_destructor.h"
 #include "foundation/fast_delegate.h"
 #include "foundation/json_io.h"
 #include "foundation/truncate.h"
@@ -23,12 +24,15 @@ namespace Foundation {
 /// The host's way to hand a reply text back; valid only during the call.
 using ReplyDelegate = fastdelegate::FastDelegate1<const char*, void>;
 
-/// A published method as the host sees it. The host owns every method
-/// object registered with it and destroys it, if ever, through slot 0.
-/// No operation lets an exception out: failures are false results.
+/// A published method as the host sees it, in Microsoft's layout. The host
+/// owns every method object registered with it and destroys it, if ever,
+/// through slot 0. No operation lets an exception out: failures are false
+/// results.
 class IComInterface {
 public:
-    virtual ~IComInterface() = default;
+    /// Slot 0: destroys the method object, and frees it when `flags` holds
+    /// kFreeMemory.
+    virtual void* deletingDestructor(unsigned flags) = 0;
     /// The number of parameters: 0, 1 or 2.
     virtual int parameterCount() = 0;
     /// The parameter template text; "" for a method without parameters.
@@ -48,6 +52,10 @@ public:
     /// when a request with parameters does not parse (no call, no reply) or
     /// the call failed by an exception.
     virtual bool invoke(int requestId, const char* request, ReplyDelegate& reply) = 0;
+
+protected:
+    /// Method objects are destroyed only through slot 0.
+    ~IComInterface() = default;
 };
 
 /// The parameters of a method without parameters.
@@ -216,13 +224,15 @@ inline Json::Value ResultValue(const char* result) { return Json::Value(result ?
 /// must outlive every call. A method object never changes after
 /// construction, so its operations may run on any thread at once.
 template <class C, class M, class Tuple, class R>
-class CComMethod : public IComInterface {
+class CComMethod final : public IComInterface {
     static_assert(std::is_same_v<R, bool> || std::is_same_v<R, const char*>,
                   "a method answers a bool or a text");
 
 public:
     CComMethod(C* target, M member, const Tuple& parameters)
         : object(target), method(member), tuple(parameters) {}
+
+    void* deletingDestructor(unsigned flags) override { return DestroyInSlot0(this, flags); }
 
     int parameterCount() override { return Tuple::count; }
 

@@ -57,7 +57,7 @@ struct ReplySink {
 
 class ComMethodTest : public ::testing::Test {
 protected:
-    using Method = std::unique_ptr<IComInterface>;
+    using Method = std::unique_ptr<IComInterface, Foundation::SlotZeroDeleter>;
 
     Method subscribe() {
         return Method(MakeComMethod(&target, &Target::subscribe, "channel", "event"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/instance_tracker.h"
+
 #include <cstring>
 #include <string>
 
@@ -22,6 +24,29 @@ struct Receiver {
 };
 
 int freeTriple(int value) { return 3 * value; }
+
+// A small class result: the host's compiler returns it from a member call
+// through a pointer passed right after the object, never in a register.
+struct Pair {
+    int first;
+    int second;
+};
+
+struct Maker {
+    Pair pair(int value) { return {value, value + 1}; }
+    InstanceTracker tracker(int value) { return InstanceTracker(value); }
+};
+
+Pair freePair(int value) { return {-value, value}; }
+
+// What a host-made function word for a class result looks like.
+struct HostSide {
+    int base;
+};
+Pair* hostPair(fastdelegate::Detail::GenericClass* object, Pair* result, int value) {
+    *result = {reinterpret_cast<HostSide*>(object)->base, value};
+    return result;
+}
 
 TEST(FastDelegateTest, DefaultIsEmptyAndGuardedCallYieldsTheEmptyResult) {
     fastdelegate::FastDelegate1<int, int> empty;
@@ -68,6 +93,41 @@ TEST(FastDelegateTest, IsTwoWordsWithTheObjectFirst) {
     std::memcpy(words, &triple, sizeof words);
     EXPECT_EQ(words[0], reinterpret_cast<void*>(&freeTriple));
     EXPECT_NE(words[1], nullptr);
+}
+
+TEST(FastDelegateTest, ClassResultsPassThroughAPointerAfterTheObject) {
+    Maker maker;
+    auto pair = MakeDelegate<&Maker::pair>(&maker);
+    void* words[2];
+    std::memcpy(words, &pair, sizeof words);
+    using Object = fastdelegate::Detail::GenericClass*;
+    using Word = Pair* (*)(Object, Pair*, int);
+    Pair result{0, 0};
+    EXPECT_EQ(reinterpret_cast<Word>(words[1])(static_cast<Object>(words[0]), &result, 7), &result);
+    EXPECT_EQ(result.first, 7);
+    EXPECT_EQ(result.second, 8);
+
+    const Pair viaFree = MakeDelegate(&freePair)(4);
+    EXPECT_EQ(viaFree.first, -4);
+
+    // A function word the host filled, called the same way from our side.
+    HostSide host{40};
+    fastdelegate::FastDelegate1<int, Pair> filled;
+    void* hostWords[2] = {&host, reinterpret_cast<void*>(&hostPair)};
+    std::memcpy(static_cast<void*>(&filled), hostWords, sizeof hostWords);
+    const Pair fromHost = fastdelegate::guardedCall(filled, 2);
+    EXPECT_EQ(fromHost.first, 40);
+    EXPECT_EQ(fromHost.second, 2);
+}
+
+TEST(FastDelegateTest, ClassResultIsMadeOnceAndEndedOnce) {
+    Maker maker;
+    InstanceTracker::reset();
+    {
+        const InstanceTracker made = MakeDelegate<&Maker::tracker>(&maker)(5);
+        EXPECT_EQ(made.value, 5);
+    }
+    EXPECT_EQ(InstanceTracker::alive(), 0);
 }
 
 }  // namespace

@@ -6,25 +6,37 @@
 #ifndef FOUNDATION_SHARED_PTR_H
 #define FOUNDATION_SHARED_PTR_H
 
+#include <cstddef>
+
 #include "foundation/atomic_count.h"
+#include "foundation/deleting_destructor.h"
 
 namespace Foundation {
 namespace Detail {
 
-/// The counted block shared by every copy of one CSharedPtr.
+/// The counted block shared by every copy of one CSharedPtr. Its virtual
+/// table is shared with the host, in Microsoft's layout: slot 0 is the
+/// deleting destructor, then dispose, then destroy.
 class CSPCountedBase {
 public:
-    CSPCountedBase() : useCount(1) {}
+    CSPCountedBase() : useCount(1) {
+        TAMSEL_LAYOUT_CHECKS_BEGIN
+        static_assert(offsetof(CSPCountedBase, useCount) == sizeof(void*),
+                      "the use count follows the table");
+        static_assert(sizeof(useCount) == 4, "a 32-bit count");
+        TAMSEL_LAYOUT_CHECKS_END
+    }
     CSPCountedBase(const CSPCountedBase&) = delete;
     CSPCountedBase& operator=(const CSPCountedBase&) = delete;
 
-    /// Called by destroy: frees the block.
-    virtual ~CSPCountedBase() = default;
+    /// Slot 0, called by destroy: destroys the block, and frees it when
+    /// `flags` holds kFreeMemory.
+    virtual void* deletingDestructor(unsigned flags) = 0;
     /// Called when the use count reaches 0: releases the object.
     virtual bool dispose() = 0;
     /// Called right after dispose: frees the block in the module that made
     /// it, which is why the module never deletes a host block itself.
-    virtual void destroy() { delete this; }
+    virtual void destroy() { DeleteThroughSlot0(this); }
 
     void addRef() { atomicIncrement(&useCount); }
     /// Drops one reference; at the last one disposes the object and destroys
@@ -37,13 +49,26 @@ public:
     }
 
     volatile AtomicCount useCount;
+
+protected:
+    /// Blocks are destroyed only through slot 0.
+    ~CSPCountedBase() = default;
 };
 
 /// A block holding the object and a plain deleter function.
 template <class T, class D>
-class CSPCountedImp_pd : public CSPCountedBase {
+class CSPCountedImp_pd final : public CSPCountedBase {
 public:
-    CSPCountedImp_pd(T* p, D d) : pointer(p), deleter(d) {}
+    CSPCountedImp_pd(T* p, D d) : pointer(p), deleter(d) {
+        TAMSEL_LAYOUT_CHECKS_BEGIN
+        static_assert(offsetof(CSPCountedImp_pd, pointer) == 2 * sizeof(void*),
+                      "the object follows the table and the use count");
+        static_assert(offsetof(CSPCountedImp_pd, deleter) == 3 * sizeof(void*),
+                      "the deleter follows the object");
+        TAMSEL_LAYOUT_CHECKS_END
+    }
+
+    void* deletingDestructor(unsigned flags) override { return DestroyInSlot0(this, flags); }
 
     /// Runs the deleter on the object; a null deleter leaves it alone.
     bool dispose() override {
@@ -79,7 +104,13 @@ public:
     CSharedPtr(const CSharedPtr& other) : pointer(other.pointer), counter(other.counter) {
         if (counter) counter->addRef();
     }
-    ~CSharedPtr() { releaseBlock(); }
+    ~CSharedPtr() {
+        static_assert(
+            offsetof(CSharedPtr, pointer) == 0 && offsetof(CSharedPtr, counter) == sizeof(void*),
+            "the object, then the counted block");
+        static_assert(sizeof(CSharedPtr) == 2 * sizeof(void*), "two words");
+        releaseBlock();
+    }
 
     /// Adopts a block made elsewhere (as the host makes them): the caller's
     /// reference passes to the new pointer.

@@ -56,9 +56,12 @@ TEST_F(SharedPtrTest, DeleterRunsWhenTheBlockCannotBeMade) {
 }
 
 // A block made elsewhere (as the host makes them), recording its teardown.
-struct ForeignBlock : Foundation::Detail::CSPCountedBase {
+struct ForeignBlock final : Foundation::Detail::CSPCountedBase {
     static int disposed;
     static int destroyed;
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
     bool dispose() override {
         ++disposed;
         return true;

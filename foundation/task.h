@@ -4,22 +4,32 @@
 #ifndef FOUNDATION_TASK_H
 #define FOUNDATION_TASK_H
 
+#include <cstddef>
+
+#include "foundation/deleting_destructor.h"
 #include "foundation/fast_delegate.h"
 
 namespace Foundation {
 
+/// Shared with the host and the launcher in Microsoft's layout: slot 0 the
+/// deleting destructor, slot 1 run, slot 2 release.
 class ITask {
 public:
-    /// Frees the task.
-    virtual ~ITask() = default;
+    /// Slot 0: destroys the task, and frees it when `flags` holds
+    /// kFreeMemory.
+    virtual void* deletingDestructor(unsigned flags) = 0;
     /// Performs the task.
     virtual bool run() = 0;
     /// Ends the task's life: after it the task no longer exists.
     virtual bool release() = 0;
+
+protected:
+    /// Tasks are destroyed only through slot 0.
+    ~ITask() = default;
 };
 
-/// Destroys and frees a task through its destructor; null is ignored.
-inline void DeleteTask(ITask* task) { delete task; }
+/// Destroys and frees a task through its slot 0; null is ignored.
+inline void DeleteTask(ITask* task) { DeleteThroughSlot0(task); }
 
 template <class A>
 struct Tuple1 {
@@ -45,11 +55,27 @@ void invokeStored(C* object, M method, const Tuple2<A, B>& arguments) {
 /// A task over (object class, member-function type, argument tuple type).
 /// The object is held by plain pointer: it must outlive the task.
 template <class C, class M, class Arguments>
-class CTask : public ITask {
+class CTask final : public ITask {
 public:
     CTask(C* target, M member, const Arguments& stored)
         : object(target), method(member), arguments(stored),
-          deleter(fastdelegate::MakeDelegate(&DeleteTask)) {}
+          deleter(fastdelegate::MakeDelegate(&DeleteTask)) {
+        // The fields in their order. The member-function pointer is as wide
+        // as this compiler makes it (two words here, one under Microsoft's
+        // compiler for a class of single inheritance); nothing outside the
+        // module reads the fields.
+        TAMSEL_LAYOUT_CHECKS_BEGIN
+        static_assert(offsetof(CTask, object) == sizeof(void*), "the object follows the table");
+        static_assert(offsetof(CTask, method) == 2 * sizeof(void*), "then the member function");
+        static_assert(offsetof(CTask, arguments) == offsetof(CTask, method) + sizeof(M),
+                      "then the arguments");
+        static_assert(offsetof(CTask, deleter) > offsetof(CTask, arguments) &&
+                          offsetof(CTask, deleter) + sizeof(deleter) == sizeof(CTask),
+                      "the deleter last");
+        TAMSEL_LAYOUT_CHECKS_END
+    }
+
+    void* deletingDestructor(unsigned flags) override { return DestroyInSlot0(this, flags); }
 
     /// Calls the member with the stored arguments and drops its result.
     /// Nothing thrown by the member leaves the task.

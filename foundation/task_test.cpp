@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/instance_tracker.h"
+
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,22 +29,43 @@ struct Display {
 using CreateTask = CTask<Display, void (Display::*)(int), Tuple1<int>>;
 using ShowTask = CTask<Display, bool (Display::*)(int, bool), Tuple2<int, bool>>;
 
-// Counts task destructions through a derived task.
-int destroyedTasks = 0;
-struct CountedCreateTask : CreateTask {
-    using CreateTask::CreateTask;
-    ~CountedCreateTask() override { ++destroyedTasks; }
+// A task whose stored argument counts its copies and destructions.
+struct Tracked {
+    std::vector<std::string> log;
+    void note(const InstanceTracker& value) {
+        log.push_back("note " + std::to_string(value.value));
+    }
 };
+using TrackedTask =
+    CTask<Tracked, void (Tracked::*)(const InstanceTracker&), Tuple1<InstanceTracker>>;
 
 TEST(TaskTest, RunsOnceThenReleases) {
-    Display display;
-    destroyedTasks = 0;
-    ITask* task = new CountedCreateTask(&display, &Display::create, Tuple1<int>{4});
-    EXPECT_TRUE(display.log.empty()) << "nothing runs when the task is made";
+    Tracked target;
+    InstanceTracker::reset();
+    ITask* task =
+        new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(4)});
+    EXPECT_TRUE(target.log.empty()) << "nothing runs when the task is made";
     EXPECT_TRUE(task->run());
+    EXPECT_EQ(InstanceTracker::alive(), 1);
     EXPECT_TRUE(task->release());
-    EXPECT_EQ(destroyedTasks, 1);
-    EXPECT_EQ(display.log, std::vector<std::string>{"create 4"});
+    EXPECT_EQ(InstanceTracker::alive(), 0) << "release destroyed the task and its arguments";
+    EXPECT_EQ(target.log, std::vector<std::string>{"note 4"});
+}
+
+// Slot 0 as a host calls it: flags 0 destroys in place and leaves the memory
+// to the caller (a leak or a double free shows under the sanitizers).
+TEST(TaskTest, SlotZeroFreesOnlyWhenAsked) {
+    Tracked target;
+    InstanceTracker::reset();
+    alignas(TrackedTask) unsigned char storage[sizeof(TrackedTask)];
+    ITask* task = new (storage)
+        TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(1)});
+    EXPECT_EQ(task->deletingDestructor(0), static_cast<void*>(storage));
+    EXPECT_EQ(InstanceTracker::alive(), 0);
+
+    task = new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(2)});
+    task->deletingDestructor(Foundation::kFreeMemory);
+    EXPECT_EQ(InstanceTracker::alive(), 0);
 }
 
 TEST(TaskTest, RunDropsTheMembersResult) {
@@ -75,13 +99,13 @@ TEST(TaskTest, MemberThatThrowsStaysInsideTheTask) {
 }
 
 TEST(TaskTest, DeleteTaskDestroysTheTaskWithoutRunningItAndIgnoresNull) {
-    Display display;
-    destroyedTasks = 0;
-    Foundation::DeleteTask(new CountedCreateTask(&display, &Display::create, Tuple1<int>{1}));
-    EXPECT_EQ(destroyedTasks, 1);
+    Tracked target;
+    InstanceTracker::reset();
+    Foundation::DeleteTask(
+        new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(1)}));
+    EXPECT_EQ(InstanceTracker::alive(), 0);
     Foundation::DeleteTask(nullptr);
-    EXPECT_EQ(destroyedTasks, 1);
-    EXPECT_TRUE(display.log.empty());
+    EXPECT_TRUE(target.log.empty());
 }
 
 }  // namespace

@@ -15,10 +15,13 @@ namespace Platform = Harbex::Platform;
 std::vector<std::string> events;
 
 // A task that records its run and release and the thread they happen on.
-class RecordingTask : public Foundation::ITask {
+class RecordingTask final : public Foundation::ITask {
 public:
     RecordingTask(std::string label, Platform::ThreadId* ranOn)
         : name(std::move(label)), thread(ranOn) {}
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
     bool run() override {
         events.push_back("run " + name);
         *thread = Platform::currentThreadId();

@@ -6,6 +6,8 @@
 #ifndef MODULE_HOST_CONTEXT_H
 #define MODULE_HOST_CONTEXT_H
 
+#include <cstddef>
+
 #include "foundation/any.h"
 #include "foundation/fast_delegate.h"
 
@@ -45,7 +47,19 @@ struct HostContext {
     fastdelegate::FastDelegate1<const char*, void> notifyClient;
 };
 
-static_assert(sizeof(HostContext) == 12 * 2 * sizeof(void*), "twelve two-word delegates");
+/// The byte offset of position `n` of a table of two-word delegates.
+constexpr std::size_t delegatePosition(int n) {
+    return static_cast<std::size_t>(n) * 2 * sizeof(void*);
+}
+
+static_assert(sizeof(HostContext) == delegatePosition(12), "twelve two-word delegates");
+static_assert(offsetof(HostContext, connectSignal) == delegatePosition(2));
+static_assert(offsetof(HostContext, registerObject) == delegatePosition(4));
+static_assert(offsetof(HostContext, queryObject) == delegatePosition(5));
+static_assert(offsetof(HostContext, registerMethod) == delegatePosition(7));
+static_assert(offsetof(HostContext, postTask) == delegatePosition(8));
+static_assert(offsetof(HostContext, getFactoryFunction) == delegatePosition(9));
+static_assert(offsetof(HostContext, notifyClient) == delegatePosition(11));
 
 }  // namespace FerrinComponentInterface
 

@@ -5,7 +5,10 @@
 #ifndef MODULE_HOST_INTERFACES_H
 #define MODULE_HOST_INTERFACES_H
 
+#include <cstddef>
+
 #include "foundation/fast_delegate.h"
+#include "module/host_context.h"
 #include "module/host_types.h"
 #include "module/type_name.h"
 
@@ -86,6 +89,21 @@ struct IMultiNodeDisplayMgrSet {
     fastdelegate::FastDelegate1<int, int> nodeIndexOf;
     fastdelegate::FastDelegate1<int, int> queryZero;
 };
+
+// Every slot is one two-word delegate, in declaration order.
+static_assert(offsetof(IRemoteDeviceMgrSet, sendDetachRequest) == delegatePosition(3) &&
+              sizeof(IRemoteDeviceMgrSet) == delegatePosition(4));
+static_assert(sizeof(IDeviceManagerSet) == delegatePosition(1));
+static_assert(offsetof(ICustomerInfoSet, getCustomerName) == delegatePosition(1) &&
+              sizeof(ICustomerInfoSet) == delegatePosition(2));
+static_assert(sizeof(IRealtimeStreamMgrSet) == delegatePosition(1));
+static_assert(offsetof(IWinEventManagerSet, dispatchNodeEvent) == delegatePosition(2) &&
+              sizeof(IWinEventManagerSet) == delegatePosition(3));
+static_assert(offsetof(IMultiNodeDisplayMgrSet, getDisplayView) == delegatePosition(5) &&
+              offsetof(IMultiNodeDisplayMgrSet, getDisplayRect) == delegatePosition(7) &&
+              offsetof(IMultiNodeDisplayMgrSet, selectView) == delegatePosition(12) &&
+              offsetof(IMultiNodeDisplayMgrSet, viewBounds) == delegatePosition(20) &&
+              sizeof(IMultiNodeDisplayMgrSet) == delegatePosition(24));
 
 }  // namespace FerrinComponentInterface
 

@@ -161,7 +161,8 @@ Foundation::Any HostFramework::queryObject(const char* scope, const char* typeNa
 void HostFramework::registerMethod(const char* name, int second,
                                    Foundation::IComInterface* method) {
     logCall(std::string("registerMethod ") + name + " " + std::to_string(second));
-    methods.emplace_back(name, std::unique_ptr<Foundation::IComInterface>(method));
+    methods.emplace_back(
+        name, std::unique_ptr<Foundation::IComInterface, Foundation::SlotZeroDeleter>(method));
 }
 
 void HostFramework::postTask(Foundation::ITask* task) {

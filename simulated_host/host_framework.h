@@ -86,7 +86,9 @@ public:
 
     // --- methods ------------------------------------------------------------
     /// The methods in order of registration; the host owns them.
-    std::vector<std::pair<std::string, std::unique_ptr<Foundation::IComInterface>>> methods;
+    std::vector<std::pair<std::string,
+                          std::unique_ptr<Foundation::IComInterface, Foundation::SlotZeroDeleter>>>
+        methods;
     /// The last method registered under `name`, or null.
     Foundation::IComInterface* method(const std::string& name) const;
     /// Calls a method as the host serves a client: invoke with a reply

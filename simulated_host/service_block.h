@@ -17,9 +17,12 @@ struct BlockEvents {
 };
 
 template <class T>
-class ServiceBlock : public Foundation::Detail::CSPCountedBase {
+class ServiceBlock final : public Foundation::Detail::CSPCountedBase {
 public:
     ServiceBlock(T* held, BlockEvents* log) : object(held), events(log) {}
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
 
     bool dispose() override {
         delete object;

@@ -79,14 +79,16 @@ void UiNodeView::setGeometry(float x, float y, float w, float h) {
     library.log(name + ".setGeometry " + geometryText(x, y, w, h));
 }
 
-Tessaron::Rect UiNodeView::bounds() {
+Tessaron::Rect* UiNodeView::bounds(Tessaron::Rect* result) {
     library.log(name + ".bounds");
-    return {geometry.x, geometry.y, geometry.x + geometry.w, geometry.y + geometry.h};
+    *result = {geometry.x, geometry.y, geometry.x + geometry.w, geometry.y + geometry.h};
+    return result;
 }
 
-Tessaron::Rect UiNodeView::altBounds() {
+Tessaron::Rect* UiNodeView::altBounds(Tessaron::Rect* result) {
     library.log(name + ".altBounds");
-    return altRect;
+    *result = altRect;
+    return result;
 }
 
 Tessaron::Element* UiNodeView::createElement(const char* className) {
@@ -122,11 +124,13 @@ bool UiNodeView::deliver(const Tessaron::NodeEvent* event) {
 
 UiDisplayView::UiDisplayView(UiLibrary& owner) : library(owner) {}
 
-Tessaron::Rect UiDisplayView::inflateRect(const Tessaron::Rect* in, int dx, int dy) {
+Tessaron::Rect* UiDisplayView::inflateRect(Tessaron::Rect* result, const Tessaron::Rect* in, int dx,
+                                           int dy) {
     const Tessaron::Rect r = in ? *in : Tessaron::Rect{};
     library.log("display.inflateRect " + rectText(r) + " " + std::to_string(dx) + " " +
                 std::to_string(dy));
-    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+    *result = {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+    return result;
 }
 
 void UiDisplayView::setEventHandler(const Tessaron::DisplayViewEventHandler* held) {

@@ -65,8 +65,10 @@ public:
     int handle() override;
     void setEventHandler(const Tessaron::NodeViewEventHandler* handler) override;
     void setGeometry(float x, float y, float w, float h) override;
-    Tessaron::Rect bounds() override;
-    Tessaron::Rect altBounds() override;
+    using Tessaron::NodeView::altBounds;
+    using Tessaron::NodeView::bounds;
+    Tessaron::Rect* bounds(Tessaron::Rect* result) override;
+    Tessaron::Rect* altBounds(Tessaron::Rect* result) override;
     Tessaron::Element* createElement(const char* className) override;
     bool refresh(bool redraw) override;
     int setValue(int value) override;
@@ -97,7 +99,9 @@ class UiDisplayView final : public Tessaron::DisplayView,
 public:
     explicit UiDisplayView(UiLibrary& library);
     // DisplayView
-    Tessaron::Rect inflateRect(const Tessaron::Rect* in, int dx, int dy) override;
+    using Tessaron::DisplayView::inflateRect;
+    Tessaron::Rect* inflateRect(Tessaron::Rect* result, const Tessaron::Rect* in, int dx,
+                                int dy) override;
     void setEventHandler(const Tessaron::DisplayViewEventHandler* handler) override;
     Tessaron::DisplaySurface* surface() override;
     void layoutDone() override;

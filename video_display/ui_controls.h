@@ -2,6 +2,13 @@
 // They belong to the host: the display creates some through the library,
 // never releases any, and relies only on the operations declared here, in
 // the order each object declares them (the order is part of the contract).
+//
+// The library is built with Microsoft's x64 compiler, which passes the
+// result of a member function returning a rectangle through a pointer right
+// after `this`. Those operations are declared with that pointer in the
+// virtual table; an inline function of the same name without it reads as a
+// plain call. The objects have no virtual destructor: the display never
+// destroys them.
 #ifndef VIDEO_DISPLAY_UI_CONTROLS_H
 #define VIDEO_DISPLAY_UI_CONTROLS_H
 
@@ -46,7 +53,13 @@ protected:
 class DisplayView {
 public:
     /// `in` grown by dx horizontally and dy vertically on every side.
-    virtual Rect inflateRect(const Rect* in, int dx, int dy) = 0;
+    Rect inflateRect(const Rect* in, int dx, int dy) {
+        Rect result;
+        inflateRect(&result, in, dx, dy);
+        return result;
+    }
+    /// The slot: writes the rectangle to `result` and answers `result`.
+    virtual Rect* inflateRect(Rect* result, const Rect* in, int dx, int dy) = 0;
     /// The view keeps a copy of the handler.
     virtual void setEventHandler(const DisplayViewEventHandler* handler) = 0;
     virtual DisplaySurface* surface() = 0;
@@ -79,9 +92,21 @@ public:
     virtual void setEventHandler(const NodeViewEventHandler* handler) = 0;
     virtual void setGeometry(float x, float y, float w, float h) = 0;
     /// The view's rectangle in the display view.
-    virtual Rect bounds() = 0;
+    Rect bounds() {
+        Rect result;
+        bounds(&result);
+        return result;
+    }
+    /// The slot: writes the rectangle to `result` and answers `result`.
+    virtual Rect* bounds(Rect* result) = 0;
     /// A second rectangle, handed to the host as it is.
-    virtual Rect altBounds() = 0;
+    Rect altBounds() {
+        Rect result;
+        altBounds(&result);
+        return result;
+    }
+    /// The slot: writes the rectangle to `result` and answers `result`.
+    virtual Rect* altBounds(Rect* result) = 0;
     /// A new element of the given class, or null.
     virtual Element* createElement(const char* className) = 0;
     virtual bool refresh(bool redraw) = 0;

@@ -10,10 +10,10 @@ install_windows_packages() {
   apt_install g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build
 }
 
-# What the Windows tests need besides: GoogleTest's sources, and Wine to run
-# the test programs.
+# What the Windows tests need besides: GoogleTest's sources, Wine to run the
+# test programs, and clang, lld and llvm to build the Microsoft-ABI test host.
 install_windows_test_packages() {
-  apt_install googletest wine64
+  apt_install googletest wine64 clang lld llvm
 }
 
 # windows_apt ARG...: apt-get with the sources and state of the folder

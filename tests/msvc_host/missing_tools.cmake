@@ -1,0 +1,2 @@
+# The test of a tool that is not installed fails, and says why.
+message(FATAL_ERROR "${WHY}")
