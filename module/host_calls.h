@@ -21,10 +21,10 @@ inline void RegisterMethod(FerrinComponentInterface::HostContext& host, const ch
             return;
         }
     } catch (...) {
-        delete method;
+        method->deletingDestructor(Foundation::kFreeMemory);
         throw;
     }
-    delete method;
+    method->deletingDestructor(Foundation::kFreeMemory);
 }
 
 /// Posts `task`; without a bound postTask the task is released unrun.
