@@ -14,6 +14,16 @@ if(TAMSEL_SANITIZE)
   add_link_options(-fsanitize=${TAMSEL_SANITIZE})
 endif()
 
+# TAMSEL_FUZZ: the libFuzzer targets of fuzz/ (clang only). Everything is
+# built with coverage for the fuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, float-cast-overflow included.
+option(TAMSEL_FUZZ "Build the libFuzzer targets (configure with CC=clang CXX=clang++)" OFF)
+if(TAMSEL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Every test ends within this many seconds, or fails: sized for the Windows
 # build's tests under Wine on two busy cores, where the slowest take seconds.
 set(TAMSEL_TEST_TIMEOUT 300 CACHE STRING "Seconds after which a test fails as hung")

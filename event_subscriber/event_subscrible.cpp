@@ -4,6 +4,7 @@
 
 #include "foundation/any.h"
 #include "foundation/com_method.h"
+#include "module/host_calls.h"
 #include "module/impl_factory.h"
 
 namespace Tamsel {
@@ -15,10 +16,14 @@ using FerrinComponentInterface::IRemoteDeviceMgrSet;
 
 namespace {
 
-/// Hands the host an Any holding a delegate to `handler` for `signal`.
+/// Hands the host an Any holding a delegate to `handler` for `signal`. A
+/// host that throws has not connected it; the object lives on unconnected.
 void connect(HostContext* context, const char* signal, fastdelegate::FastDelegate0<void> handler) {
-    Foundation::Any held(handler);
-    fastdelegate::guardedCall(context->connectSignal, signal, held);
+    try {
+        Foundation::Any held(handler);
+        fastdelegate::guardedCall(context->connectSignal, signal, held);
+    } catch (...) {
+    }
 }
 
 /// The service the host registered under I's type name; throws "bad cast"
@@ -57,14 +62,14 @@ void CEventSubscrible::OnImplComLoaded() {
 void CEventSubscrible::PublishMethods() {
     // A method object is made only for a host that takes it: it owns them.
     if (hostContext->registerMethod.empty()) return;
-    hostContext->registerMethod(
-        "SubscribeEvent", 0,
+    RegisterMethod(
+        *hostContext, "SubscribeEvent",
         Foundation::MakeComMethod(this, &CEventSubscrible::SubscribeEvent, "channel", "event"));
-    hostContext->registerMethod(
-        "UnSubscribeEvent", 0,
+    RegisterMethod(
+        *hostContext, "UnSubscribeEvent",
         Foundation::MakeComMethod(this, &CEventSubscrible::UnSubscribeEvent, "channel", "event"));
-    hostContext->registerMethod(
-        "GetDeviceConfig", 0,
+    RegisterMethod(
+        *hostContext, "GetDeviceConfig",
         Foundation::MakeComMethod(this, &CEventSubscrible::GetDeviceConfig, "deviceID", "name"));
 }
 

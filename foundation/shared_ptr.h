@@ -91,8 +91,16 @@ public:
     CSharedPtr() = default;
     /// Takes `object` with a new block (use count 1) that runs `deleter` at
     /// the last release.
-    CSharedPtr(T* object, Deleter deleter)
-        : pointer(object), counter(new Detail::CSPCountedImp_pd<T, Deleter>(object, deleter)) {}
+    /// When the block cannot be made, the deleter runs on the object before
+    /// the failure goes on, so the object is never lost.
+    CSharedPtr(T* object, Deleter deleter) : pointer(object) {
+        try {
+            counter = new Detail::CSPCountedImp_pd<T, Deleter>(object, deleter);
+        } catch (...) {
+            if (deleter) deleter(object);
+            throw;
+        }
+    }
     CSharedPtr(const CSharedPtr& other) : pointer(other.pointer), counter(other.counter) {
         if (counter) counter->addRef();
     }

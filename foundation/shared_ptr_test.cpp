@@ -2,10 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "testing/instance_tracker.h"
+
+namespace {
+// Set to make the program's next allocation fail, as memory running out would.
+bool failNextAllocation = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+// Both operators are replaced together, so free matches the allocation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -24,6 +46,14 @@ protected:
         deleterCalls = 0;
     }
 };
+
+TEST_F(SharedPtrTest, DeleterRunsWhenTheBlockCannotBeMade) {
+    auto* object = new InstanceTracker(7);
+    EXPECT_THROW((failNextAllocation = true, CSharedPtr<InstanceTracker>(object, &trackingDeleter)),
+                 std::bad_alloc);
+    EXPECT_EQ(deleterCalls, 1);
+    EXPECT_EQ(InstanceTracker::alive(), 0);
+}
 
 // A block made elsewhere (as the host makes them), recording its teardown.
 struct ForeignBlock final : Foundation::Detail::CSPCountedBase {

@@ -18,8 +18,8 @@ struct AnsiTextHolder {
 
 /// Converts NUL-terminated UTF-8 text (null reads as "") to the ANSI code
 /// page, keeps it in `holder` after freeing the holder's previous text, and
-/// returns it. Ill-formed UTF-8 and characters the code page cannot hold are
-/// converted as the system does (see Platform::ConvertUtf8ToAnsi). Never
+/// returns it. The input may be the holder's previous text. Ill-formed UTF-8 and characters the
+/// code page cannot hold are converted as the system does (see Platform::ConvertUtf8ToAnsi). Never
 /// null: when memory runs out the holder is left empty and the result is a
 /// static "". Valid until the holder's next conversion or destruction.
 char* Utf8ToAnsi(AnsiTextHolder& holder, const char* utf8);

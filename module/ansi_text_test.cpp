@@ -62,6 +62,8 @@ TEST_F(AnsiTextTest, HolderKeepsOnlyTheLastText) {
     char* second = Utf8ToAnsi(holder, "second");
     EXPECT_EQ(holder.text, second);
     EXPECT_STREQ(second, "second");
+    // The holder's own text converts again before it is freed.
+    EXPECT_STREQ(Utf8ToAnsi(holder, holder.text), "second");
 }
 
 // Without a Unicode character set, a character the set cannot hold and each

@@ -27,6 +27,7 @@ void ClearModule(void* argument) {
     try {
         if (Tamsel::ModuleRegistry* registry = Tamsel::ModuleRegistry::existing()) {
             registry->runClearHooks(argument);
+            registry->releaseUnclaimed();
         }
     } catch (...) {
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/any.h"
 #include "module/host_context.h"
 
 namespace Tamsel {
@@ -36,6 +37,14 @@ public:
     /// Calls every clean-up hook in order.
     void runClearHooks(void* argument) const;
 
+    /// Keeps an object the host did not take (no registerObject, or one that
+    /// threw) until ClearModule or the module's unloading: the host may still
+    /// hold its signal handlers.
+    void keepUntilUnload(const Foundation::Any& object) { unclaimed.push_back(object); }
+    /// Destroys the objects kept so, at ClearModule, while the host that made
+    /// their services still exists.
+    void releaseUnclaimed() { std::vector<Foundation::Any>().swap(unclaimed); }
+
     std::vector<ImplFactory> factories;
     std::vector<ModuleHook> initHooks;
     std::vector<ModuleHook> clearHooks;
@@ -43,6 +52,7 @@ public:
 private:
     ModuleRegistry() = default;
     bool initialized = false;
+    std::vector<Foundation::Any> unclaimed;
 };
 
 }  // namespace Tamsel

@@ -1,5 +1,6 @@
 #include "simulated_host/host_framework.h"
 
+#include <stdexcept>
 #include <typeinfo>
 
 namespace SimulatedHost {
@@ -42,6 +43,9 @@ void HostFramework::clearCalls() {
 }
 
 void HostFramework::logCall(std::string entry) {
+    if (!throwFrom.empty() && entry.compare(0, throwFrom.size(), throwFrom) == 0) {
+        throw std::runtime_error("host call failed: " + entry);
+    }
     if (!keepCallLog) return;
     std::lock_guard<std::mutex> lock(mutex);
     callLog.push_back(std::move(entry));

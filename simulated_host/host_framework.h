@@ -40,8 +40,12 @@ public:
     /// "postTask", "getFactoryFunction <library>|<function>", "notifyClient".
     std::vector<std::string> calls() const;
     void clearCalls();
-    /// Appends an entry; the services of the simulated host log through it.
+    /// Appends an entry; the services of the simulated host and its UI
+    /// library log through it, before they act.
     void logCall(std::string entry);
+    /// When not empty, every host call whose log entry starts with it throws
+    /// std::runtime_error instead of acting, as a host whose delegate throws.
+    std::string throwFrom;
 
     // --- signals ------------------------------------------------------------
     /// Raises a signal whose handlers take no argument; answers how many ran.

@@ -126,7 +126,8 @@ bool UiNodeView::refresh(bool redraw) {
 
 int UiNodeView::setValue(int value) {
     library.log(name + ".setValue " + std::to_string(value));
-    return value + 1;
+    // Wraps at the int range, as the host's 32-bit arithmetic does.
+    return static_cast<int>(static_cast<unsigned>(value) + 1u);
 }
 
 bool UiNodeView::setValueFlag(int value, bool flag) {

@@ -1,7 +1,10 @@
 #include "testing/recording_shell.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "simulated_host/library.h"
 #include "testing/process_environment.h"
@@ -10,15 +13,27 @@ namespace TestUtil {
 
 RecordingShell::RecordingShell(const std::string& opener) {
     recordFile = createTemporaryFile();
+    // A folder of its own beside the record, holding "xdg-open" and nothing
+    // else, becomes the whole search path: the module finds the stand-in
+    // as the system finds its opener, and never the real one.
+    openerFolder = recordFile + ".bin";
+    std::error_code ignored;
+    std::filesystem::create_directory(openerFolder, ignored);
     const std::string program =
         opener.empty() ? SimulatedHost::programFolder() + "/record_shell" : opener;
-    setEnvironmentVariable("TAMSEL_SHELL_OPENER", program.c_str());
+    std::filesystem::create_symlink(program, openerFolder + "/xdg-open", ignored);
+    const char* path = std::getenv("PATH");
+    savedPath = path ? path : "";
+    hadPath = path != nullptr;
+    setEnvironmentVariable("PATH", openerFolder.c_str());
     setEnvironmentVariable("TAMSEL_SHELL_RECORD", recordFile.c_str());
 }
 
 RecordingShell::~RecordingShell() {
-    setEnvironmentVariable("TAMSEL_SHELL_OPENER", nullptr);
+    setEnvironmentVariable("PATH", hadPath ? savedPath.c_str() : nullptr);
     setEnvironmentVariable("TAMSEL_SHELL_RECORD", nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(openerFolder, ignored);
     std::remove(recordFile.c_str());
 }
 

@@ -196,26 +196,19 @@ TEST_F(DisplayInputTest, ShowNodeImageAnswersAtOnceAndShowsOnTheTaskThread) {
     EXPECT_TRUE(displayManager.slots.showNodeImage(104, true));
 }
 
-// On Windows the file browser gets "/select, " and the unchanged path; on
-// POSIX the desktop's opener gets the path's folder.
+#if !defined(_WIN32)
+// The desktop's opener, found first in PATH, gets the path's folder.
 TEST_F(DisplayInputTest, OpenPathOpensTheFolderOfTheUnchangedPath) {
     build(1);
     TestUtil::RecordingShell shell;
     EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/my videos/clip 1.mp4"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "C:\\Record Files\\a b.dav"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "clip.mp4"})"), true);
-#if defined(_WIN32)
-    EXPECT_EQ(shell.opened(), (Calls{"/select, /srv/my videos/clip 1.mp4",
-                                     "/select, C:\\Record Files\\a b.dav", "/select, clip.mp4"}));
-#else
     EXPECT_EQ(shell.opened(), (Calls{"/srv/my videos", "C:\\Record Files", "."}));
-#endif
 }
 
-#if !defined(_WIN32)
 // The desktop's opener takes the folder as an argument of its own, where a
-// leading '-' would read as an option; the file browser gets it after
-// "/select, ".
+// leading '-' would read as an option.
 TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
     build(1);
     TestUtil::RecordingShell shell;
@@ -223,7 +216,6 @@ TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
     EXPECT_EQ(call("OpenPath", R"({"path" : "-x\\a.dav"})"), true);
     EXPECT_EQ(shell.opened(), (Calls{"./--help", "./-x"}));
 }
-#endif
 
 TEST_F(DisplayInputTest, OpenPathFailsWhenTheShellCannotStartIt) {
     build(1);
@@ -232,6 +224,7 @@ TEST_F(DisplayInputTest, OpenPathFailsWhenTheShellCannotStartIt) {
         EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/clip.mp4"})"), false) << opener;
     }
 }
+#endif
 
 }  // namespace
 }  // namespace DisplayTest

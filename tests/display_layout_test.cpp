@@ -82,6 +82,16 @@ TEST_F(DisplayLayoutTest, CellsAreMeasuredFromZeroWithTheDistanceBetweenXAndW) {
     expectNodeAt(1, {351, 1, 348, 298});
 }
 
+TEST_F(DisplayLayoutTest, AreaWidthAndHeightAreFloatDifferences) {
+    // 16777216 - 0.5 is 16777216 in float (16777215.5 in double).
+    displayManager.displayRect = {0.5f, 0, 16777216.0f, 600};
+    build(1);
+    EXPECT_EQ(ui.display.geometry, (Geometry{0, 0, 16777216, 600}));
+    displayManager.displayRect = {0, 600, 800, 0.5f};  // |0.5 - 600| is 599.5
+    EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : 1, "col" : 1})"), true);
+    EXPECT_EQ(ui.display.geometry, (Geometry{0, 600, 800, 599}));
+}
+
 TEST_F(DisplayLayoutTest, EmptyOrUnknownAreaPlacesNothing) {
     build(4);
     for (FerrinComponentInterface::Rect area : {FerrinComponentInterface::Rect{0, 0, 0, 600},

@@ -292,6 +292,54 @@ TEST_F(DisplayWiringTest, LastViewIdNearTheIntRangeEndsTheBuildBeforeIdsOverflow
     EXPECT_EQ(displayManager.slots.nodeIndexOf(std::numeric_limits<int>::max() - 2), 1);
 }
 
+TEST_F(DisplayWiringTest, ViewIdsAroundZeroKeepEveryNodeFindable) {
+    // The last view id -3, -2 or -1 puts an id of 0 on node 0's views.
+    for (int lastViewId : {-3, -2, -1}) {
+        SimulatedHost::HostFramework otherHost;
+        SimulatedHost::UiLibrary otherUi(otherHost);
+        SimulatedHost::DisplayManager otherManager(otherHost, &otherUi.display);
+        SimulatedHost::WindowEventManager otherEvents(otherHost);
+        otherManager.lastViewId = lastViewId;
+        module.LoadImplObjects(&otherHost.context, nullptr);
+        otherHost.raiseSignal("ImplComLoaded");
+        otherHost.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
+        otherHost.runTasks();
+        for (int k = 0; k < 4; ++k) {
+            const int imageId = lastViewId + 2 + 2 * k;
+            EXPECT_EQ(otherManager.slots.nodeIndexOf(imageId), k) << lastViewId << " node " << k;
+            EXPECT_EQ(otherManager.slots.viewHandle(imageId),
+                      otherUi.views.at(3 * k + 1).handleValue);
+        }
+        EXPECT_EQ(otherManager.slots.nodeIndexOf(0), 0);  // the smallest image view id
+    }
+}
+
+TEST_F(DisplayWiringTest, HugeCountWithABuildThatStopsEarlyLaysOutTheBuiltNodesOnly) {
+    // Two nodes fit below INT_MAX, and the build stops there: every later
+    // pass ends at the last built node, whatever the square of the count.
+    constexpr int kMax = std::numeric_limits<int>::max();
+    displayManager.lastViewId = kMax - 6;
+    // Cells of 4 x 2 in the 46340 x 46340 grid of the count.
+    displayManager.displayRect = {0, 0, 46340 * 4, 46340 * 2};
+    load();
+    createDisplay(kMax);
+    ASSERT_EQ(callsStartingWith("nodesReady"), (Calls{"nodesReady 2 1"}));
+    const Geometry first{1, 1, 2, 0}, second{5, 1, 2, 0};
+    EXPECT_EQ(imageView(0).geometry, first);
+    EXPECT_EQ(imageView(1).geometry, second);
+    EXPECT_EQ(frame().geometry, (Geometry{0, 0, 4, 2}));
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_TRUE(displayManager.slots.relayout(0, 0, 46340 * 4, 46340 * 2));
+    }
+    EXPECT_EQ(imageView(1).geometry, second);
+    // Enlarge and restore lay out again with the same grid.
+    EXPECT_TRUE(imageView(1).deliver(event(7, kMax - 2)));
+    EXPECT_EQ(imageView(1).geometry, (Geometry{0, 0, 46340 * 4, 46340 * 2}));
+    EXPECT_TRUE(imageView(1).deliver(event(8, kMax - 2)));
+    EXPECT_EQ(imageView(1).geometry, second);
+    EXPECT_EQ(imageView(0).geometry, first);
+}
+
 // Whatever the UI library fails to deliver, the display builds what it can
 // and no later operation reaches a missing object.
 TEST_F(DisplayWiringTest, EveryOperationStaysSafeWhenTheUiLibraryFails) {

@@ -78,4 +78,36 @@ TEST_F(EventDeliveryThreadsTest, EventsFromFourThreadsArriveCompleteAndInOrder) 
     }
 }
 
+// The host's normal traffic: device threads deliver events while the client
+// subscribes and unsubscribes on its own thread.
+TEST_F(EventDeliveryThreadsTest, EventsArriveWhileTheClientSubscribesAndUnsubscribes) {
+    subscribe();
+    devices.reply("snapManager.factory.instance", R"({"result":7})");
+    std::atomic<bool> clientDone{false};
+    std::atomic<int> delivered{0};
+    std::atomic<int> handled{0};  // the devices call every handler they keep
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([this, &clientDone, &delivered, &handled] {
+            const std::vector<unsigned char> data(100, 1);
+            const char text[] = R"({"params":{"info":{"Events":[{"Code":"VideoMotion"}]}}})";
+            while (!clientDone || delivered < 100) {
+                handled += devices.deliverEvent(text, data.data(), static_cast<int>(data.size()));
+                ++delivered;
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(call("SubscribeEvent", R"({"channel":2,"event":"VideoMotion"})"),
+                  "{\n   \"id\" : 1,\n   \"result\" : true\n}\n");
+        EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":2,"event":"VideoMotion"})"),
+                  "{\n   \"id\" : 1,\n   \"result\" : true\n}\n");
+        call("GetDeviceConfig", R"({"deviceID":1,"name":"Encode"})");
+    }
+    clientDone = true;
+    for (std::thread& thread : threads) thread.join();
+    // Every event reached the client whole: its event message and one chunk.
+    EXPECT_EQ(host.clientMessages().size(), 2u * static_cast<size_t>(handled));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <json/json.h>
 
+#include <cstring>
+
 namespace {
 
 using EventSubscriberTesting::EventSubscriberHost;
@@ -259,6 +261,47 @@ TEST_F(EventSubscriptionTest, WithoutTheDeviceManagerRequestsGoToDeviceZero) {
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
     EXPECT_EQ(host.calls(), (Strings{"sendRequest 0 snapManager.factory.instance",
                                      "sendAttachRequest 0 snapManager.attachFileProc"}));
+}
+
+/// A device service that fills every byte of each reply buffer it is
+/// handed, the byte after the capacity included, and writes no terminator:
+/// the reply text, then blanks.
+struct UnterminatedReplies {
+    static std::string replyTo(const char* request) {
+        const std::string text = request ? request : "";
+        if (text.find("factory.instance") != std::string::npos) return R"({"result":7})";
+        if (text.find("getConfig") != std::string::npos)
+            return R"({"result":true,"params":{"a":1}})";
+        return "";
+    }
+    static bool fill(char* buffer, int capacity, const char* request) {
+        const std::string reply = replyTo(request);
+        std::memset(buffer, ' ', static_cast<size_t>(capacity) + 1);
+        std::memcpy(buffer, reply.data(), reply.size());
+        return true;
+    }
+    static bool send(unsigned, const char* request, char* buffer, int capacity, int) {
+        return fill(buffer, capacity, request);
+    }
+    static bool attach(unsigned, const char* request, char* buffer, int capacity,
+                       const FerrinComponentInterface::DeviceEventHandler*, int) {
+        lastAttach = request;
+        return fill(buffer, capacity, request);
+    }
+    static inline std::string lastAttach;
+};
+
+TEST_F(EventSubscriptionTest, RepliesWithoutATerminatorAreClosedByTheModule) {
+    wire();
+    devices.slots.sendRequest = fastdelegate::MakeDelegate(&UnterminatedReplies::send);
+    devices.slots.sendAttachRequest = fastdelegate::MakeDelegate(&UnterminatedReplies::attach);
+    devices.slots.sendDetachRequest = fastdelegate::MakeDelegate(&UnterminatedReplies::send);
+    // The instance reply is read up to the module's own terminator.
+    EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
+    EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
+    EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"Encode"})")),
+              "{\n   \"a\" : 1\n}\n");
+    EXPECT_NE(UnterminatedReplies::lastAttach.find("\"object\" : 7,"), std::string::npos);
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ TEST_F(ModuleLoadTest, EveryLoadRegistersOneObjectPerClassHeldOnlyByTheHost) {
     EXPECT_EQ(objects.size(), 4u);
 }
 
+// A host without registerObject still holds the objects' signal handlers:
+// the objects outlive them, until the module is unloaded.
+TEST_F(ModuleLoadTest, ObjectsTheHostDoesNotTakeOutliveTheirHandlers) {
+    ASSERT_TRUE(module.ready());
+    host.context.registerObject = {};
+    ASSERT_TRUE(module.LoadImplObjects(&host.context, nullptr));
+    EXPECT_EQ(host.handlerCount("ImplComLoaded"), 2);
+    EXPECT_EQ(host.raiseSignal("ImplComLoaded"), 2);
+    EXPECT_EQ(host.raiseSignal("PluginInitializedSignal"), 1);
+    module.ClearModule(nullptr);  // frees them while the host still exists
+}
+
 // Nothing is made for a null context (the sanitizer build's leak checker
 // fails the test if an object is made and dropped), and nothing is left half
 // made: a later call with the context registers both objects.

@@ -108,7 +108,7 @@ bool CMultiNodeVideoDisplay::PublishMethods() {
     // Without registerMethod nothing is published, so no method object is made.
     if (hostContext->registerMethod.empty()) return true;
     const auto publish = [&](const char* name, Foundation::IComInterface* method) {
-        guardedCall(hostContext->registerMethod, name, 0, method);
+        RegisterMethod(*hostContext, name, method);
     };
     publish("SetSplitNum", MakeComMethod(this, &Display::SetSplitNum, "num"));
     publish("SetFullscreen", MakeComMethod(this, &Display::SetFullscreen));

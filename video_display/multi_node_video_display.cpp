@@ -11,12 +11,15 @@ using fastdelegate::MakeDelegate;
 CMultiNodeVideoDisplay::CMultiNodeVideoDisplay(FerrinComponentInterface::HostContext* context)
     : hostContext(context) {
     if (!hostContext) return;
-    {
+    // A host that throws has not connected that handler; the display lives on.
+    containAtEdge([&] {
         Foundation::Any handler(MakeDelegate<&CMultiNodeVideoDisplay::OnImplComLoaded>(this));
         fastdelegate::guardedCall(hostContext->connectSignal, "ImplComLoaded", handler);
-    }
-    Foundation::Any handler(MakeDelegate<&CMultiNodeVideoDisplay::OnPluginInitialized>(this));
-    fastdelegate::guardedCall(hostContext->connectSignal, "PluginInitializedSignal", handler);
+    });
+    containAtEdge([&] {
+        Foundation::Any handler(MakeDelegate<&CMultiNodeVideoDisplay::OnPluginInitialized>(this));
+        fastdelegate::guardedCall(hostContext->connectSignal, "PluginInitializedSignal", handler);
+    });
 }
 
 CMultiNodeVideoDisplay::~CMultiNodeVideoDisplay() {

@@ -24,6 +24,7 @@
 
 #include "foundation/shared_ptr.h"
 #include "foundation/task.h"
+#include "module/host_calls.h"
 #include "module/host_context.h"
 #include "module/host_interfaces.h"
 #include "video_display/node_record.h"
@@ -97,7 +98,7 @@ public:
 
     // --- state ---------------------------------------------------------------------
     /// The nodes, found by the id of their image view.
-    std::map<NodeKey, NodeRecord, NodeKeyLess> nodeTable;
+    NodeTable nodeTable;
     /// The same nodes in creation order; position = node index.
     std::vector<NodeRecord> nodes;
     FerrinComponentInterface::HostContext* const hostContext;
@@ -143,7 +144,7 @@ template <class Member, class Arguments>
 void CMultiNodeVideoDisplay::postTask(Member member, const Arguments& arguments) {
     if (hostContext->postTask.empty()) return;
     using Task = Foundation::CTask<CMultiNodeVideoDisplay, Member, Arguments>;
-    fastdelegate::guardedCall(hostContext->postTask, new Task(this, member, arguments));
+    PostTask(*hostContext, new Task(this, member, arguments));
 }
 
 /// Destroys and frees a display; null is ignored.

@@ -67,8 +67,10 @@ void CMultiNodeVideoDisplay::CreateDisplay(int nodeCount) {
             NodeRecord record;
             const int lastId = BuildNode(i, displayView, static_cast<int>(firstId), record);
             nodeTable[{record.imageViewId, record.baseViewId, record.overlayViewId}] = record;
-            if (displayMgr) guardedCall(displayMgr->nodeCreated, i, 0);
+            // In the list before the host hears of it: a host that throws
+            // leaves the table and the list holding the same nodes.
             nodes.push_back(record);
+            if (displayMgr) guardedCall(displayMgr->nodeCreated, i, 0);
             firstId = lastId;
         }
 
@@ -114,8 +116,7 @@ int CMultiNodeVideoDisplay::BuildNode(int index, Tessaron::DisplayView* view, in
 }
 
 const NodeRecord* CMultiNodeVideoDisplay::findNode(int viewId) const {
-    auto found = nodeTable.find({viewId, 0, 0});
-    return found == nodeTable.end() ? nullptr : &found->second;
+    return FindByViewId(nodeTable, viewId);
 }
 
 const NodeRecord* CMultiNodeVideoDisplay::nodeAt(int index) const {

@@ -2,6 +2,9 @@
 #ifndef VIDEO_DISPLAY_NODE_RECORD_H
 #define VIDEO_DISPLAY_NODE_RECORD_H
 
+#include <limits>
+#include <map>
+
 #include "video_display/ui_controls.h"
 
 namespace Tamsel {
@@ -33,21 +36,30 @@ struct NodeKey {
     int overlayViewId;
 };
 
-/// Orders keys by their first differing field, where a 0 matches any value:
-/// a look-up with (view id, 0, 0) finds the node whose image view has that
-/// id, and (0, 0, 0) finds the first node in key order.
+/// Orders keys by their fields in turn (image, base, overlay view id),
+/// signed. The order is strict whatever ids the host hands out, 0 included,
+/// so every built node keeps its own entry in the node table.
 struct NodeKeyLess {
     bool operator()(const NodeKey& a, const NodeKey& b) const {
-        const int left[] = {a.imageViewId, a.baseViewId, a.overlayViewId};
-        const int right[] = {b.imageViewId, b.baseViewId, b.overlayViewId};
-        for (int field = 0; field < 3; ++field) {
-            if (left[field] == right[field]) continue;
-            if (left[field] == 0 || right[field] == 0) return false;
-            return left[field] < right[field];
-        }
-        return false;
+        if (a.imageViewId != b.imageViewId) return a.imageViewId < b.imageViewId;
+        if (a.baseViewId != b.baseViewId) return a.baseViewId < b.baseViewId;
+        return a.overlayViewId < b.overlayViewId;
     }
 };
+
+using NodeTable = std::map<NodeKey, NodeRecord, NodeKeyLess>;
+
+/// Finding a node by view id: the record whose image view has `viewId`; a
+/// view id of 0 finds the first node in key order (the smallest image view
+/// id). Null when there is none.
+inline const NodeRecord* FindByViewId(const NodeTable& table, int viewId) {
+    if (table.empty()) return nullptr;
+    if (viewId == 0) return &table.begin()->second;
+    const auto found = table.lower_bound(
+        {viewId, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()});
+    if (found == table.end() || found->first.imageViewId != viewId) return nullptr;
+    return &found->second;
+}
 
 }  // namespace Tamsel
 

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 
+using Tamsel::FindByViewId;
 using Tamsel::NodeKey;
 using Tamsel::NodeKeyLess;
+using Tamsel::NodeRecord;
+using Tamsel::NodeTable;
 
-TEST(NodeKeyLessTest, FirstDifferingFieldDecidesAndZeroMatchesAnyValue) {
+TEST(NodeKeyLessTest, OrdersByEachFieldInTurnWithZeroAnOrdinaryValue) {
     struct Case {
         NodeKey a, b;
         bool less;
@@ -19,11 +20,11 @@ TEST(NodeKeyLessTest, FirstDifferingFieldDecidesAndZeroMatchesAnyValue) {
         {{104, 103, 105}, {102, 101, 103}, false},
         {{102, 101, 103}, {102, 101, 103}, false},  // equal keys
         {{102, 101, 103}, {102, 107, 103}, true},   // second field decides
+        {{102, 101, 103}, {102, 101, 104}, true},   // third field decides
         {{-5, 1, 1}, {3, 1, 1}, true},              // signed comparison
-        {{0, 0, 0}, {102, 101, 103}, false},        // 0 matches any value
-        {{102, 101, 103}, {0, 0, 0}, false},
-        {{102, 0, 0}, {102, 101, 103}, false},
-        {{102, 101, 103}, {102, 0, 0}, false},
+        {{0, -1, 1}, {3, 2, 4}, true},              // a stored 0 is no wildcard
+        {{3, 2, 4}, {0, -1, 1}, false},
+        {{-3, -4, -2}, {0, -1, 1}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NodeKeyLess()(c.a, c.b), c.less)
@@ -32,15 +33,40 @@ TEST(NodeKeyLessTest, FirstDifferingFieldDecidesAndZeroMatchesAnyValue) {
     }
 }
 
-TEST(NodeKeyLessTest, LooksUpByImageViewIdAlone) {
-    std::map<NodeKey, int, NodeKeyLess> table;
-    table[{102, 101, 103}] = 0;
-    table[{104, 103, 105}] = 1;
-    table[{106, 105, 107}] = 2;
+NodeTable TableOf(std::initializer_list<NodeKey> keys) {
+    NodeTable table;
+    int index = 0;
+    for (const NodeKey& key : keys) {
+        NodeRecord record;
+        record.imageViewId = key.imageViewId;
+        record.index = index++;
+        table[key] = record;
+    }
+    return table;
+}
+
+TEST(NodeKeyLessTest, FindsByImageViewIdAloneAndZeroFindsTheFirstNode) {
+    const NodeTable table = TableOf({{102, 101, 103}, {104, 103, 105}, {106, 105, 107}});
     ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(table.find({104, 0, 0})->second, 1);
-    EXPECT_EQ(table.find({103, 0, 0}), table.end());  // a base or overlay id is no key
-    EXPECT_EQ(table.find({0, 0, 0})->second, 0);      // 0 finds the first node
+    EXPECT_EQ(FindByViewId(table, 104)->index, 1);
+    EXPECT_EQ(FindByViewId(table, 103), nullptr);  // a base or overlay id is no key
+    EXPECT_EQ(FindByViewId(table, 0)->index, 0);   // 0 finds the first node
+    EXPECT_EQ(FindByViewId(table, 200), nullptr);
+    EXPECT_EQ(FindByViewId(NodeTable(), 0), nullptr);
+}
+
+TEST(NodeKeyLessTest, KeysHoldingZeroKeepEveryNode) {
+    // Views numbered from -2: node 0's image view has id 0.
+    const NodeTable table = TableOf({{0, -1, 1}, {3, 2, 4}, {6, 5, 7}});
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(FindByViewId(table, 3)->index, 1);
+    EXPECT_EQ(FindByViewId(table, 6)->index, 2);
+    EXPECT_EQ(FindByViewId(table, 0)->index, 0);
+    // Views numbered from -5: 0 is an overlay id, and finds the smallest image id.
+    const NodeTable below = TableOf({{-3, -4, -2}, {0, -1, 1}, {3, 2, 4}});
+    EXPECT_EQ(FindByViewId(below, -3)->index, 0);
+    EXPECT_EQ(FindByViewId(below, 0)->index, 0);
+    EXPECT_EQ(FindByViewId(below, 3)->index, 2);
 }
 
 }  // namespace

@@ -14,11 +14,9 @@ namespace Platform {
 /// of P (any other file: the file itself) with the desktop's opener,
 /// xdg-open; success is the opener's exit status 0.
 ///
-/// Tests stand in for the shell with the environment variable
-/// TAMSEL_SHELL_OPENER, naming a program that is run and waited for instead,
-/// success being its exit status 0: on POSIX in place of xdg-open, with the
-/// same argument; on Windows in place of `file`, with `parameters` as its
-/// command line unchanged.
+/// POSIX: xdg-open is looked up in PATH, which is how tests stand in for it;
+/// it gets the standard streams and no other descriptor. A host that ignores
+/// SIGCHLD gets true once the opener started, its status being unknown.
 bool ExecuteShell(const char* operation, const char* file, const char* parameters, int showCommand);
 
 }  // namespace Platform

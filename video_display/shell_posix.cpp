@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,15 +34,25 @@ std::string openTarget(const char* file, const char* parameters) {
 
 bool ExecuteShell(const char* operation, const char* file, const char* parameters, int) {
     if (!operation || !file || std::strcmp(operation, "open") != 0) return false;
-    const char* configured = std::getenv("TAMSEL_SHELL_OPENER");
-    std::string opener = configured && *configured ? configured : "xdg-open";
+    std::string opener = "xdg-open";  // found through PATH, as the system looks it up
     std::string target = openTarget(file, parameters);
     char* argv[] = {&opener[0], &target[0], nullptr};
+    // The opener gets the standard streams and no other descriptor of the
+    // host's, whether or not the host marked them close-on-exec.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
     pid_t child = 0;
-    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    const bool started =
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+        posix_spawnp(&child, opener.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
+        if (errno == EINTR) continue;
+        // A host that ignores SIGCHLD has the system reap the opener, whose
+        // status is then unknown: it was started, as the shell reports it.
+        return errno == ECHILD;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

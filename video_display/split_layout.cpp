@@ -27,9 +27,12 @@ CMultiNodeVideoDisplay::Rect CMultiNodeVideoDisplay::displayArea() const {
 
 bool CMultiNodeVideoDisplay::layoutInDisplayArea(int rowCount, int colCount) {
     const Rect area = displayArea();
+    // Width and height are differences of floats, taken in float as the host
+    // measures its area, then truncated.
+    const float width = std::fabs(area.right - area.left);
+    const float height = std::fabs(area.bottom - area.top);
     return LayoutNodes(rowCount, colCount, truncateToInt(area.left), truncateToInt(area.top),
-                       truncateToInt(std::fabs(static_cast<double>(area.right) - area.left)),
-                       truncateToInt(std::fabs(static_cast<double>(area.bottom) - area.top)));
+                       truncateToInt(width), truncateToInt(height));
 }
 
 bool CMultiNodeVideoDisplay::LayoutNodes(int rowCount, int colCount, int x, int y, int w, int h) {
@@ -59,11 +62,12 @@ bool CMultiNodeVideoDisplay::LayoutNodes(int rowCount, int colCount, int x, int 
     };
     const float cw = cellSide(x, w, gridCols);
     const float ch = cellSide(y, h, gridRows);
-    for (int i = 0; i < gridRows; ++i) {
+    // Cells beyond the last node have no node to place: the walk ends there,
+    // however large the grid (a huge count whose build stopped early).
+    for (int i = 0; i < gridRows && static_cast<long long>(i) * gridCols < nodeCount; ++i) {
         for (int j = 0; j < gridCols; ++j) {
             const long long index = static_cast<long long>(i) * gridCols + j;
-            // Cells beyond the nodes have no node to place.
-            if (index >= nodeCount) continue;
+            if (index >= nodeCount) break;
             const NodeRecord& record = nodes[static_cast<size_t>(index)];
             const bool shown = mode == DisplayMode::Single
                                    ? splitCount >= 1 && index == selectedIndex

@@ -1,0 +1,163 @@
+// A host whose delegates throw: every entry point of the module contains the
+// throw, nothing is leaked (LeakSanitizer in the sanitizer build), and the
+// objects still serve the host once its delegates work again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simulated_host/customer_info.h"
+#include "simulated_host/device_manager.h"
+#include "simulated_host/display_manager.h"
+#include "simulated_host/host_framework.h"
+#include "simulated_host/loaded_module.h"
+#include "simulated_host/realtime_stream_manager.h"
+#include "simulated_host/remote_device_manager.h"
+#include "simulated_host/ui_library.h"
+#include "simulated_host/window_event_manager.h"
+
+namespace {
+
+using FerrinComponentInterface::NodeEvent;
+
+constexpr char kPictureEvent[] =
+    R"({"params":{"info":{"Events":[{"Code":"CitizenPictureCompare","Data":{"ImageInfo":)"
+    R"([{"Offset":0,"Length":3},{"Offset":2,"Length":9}]}}]}}})";
+constexpr char kEvent[] = R"({"params":{"info":{"Events":[{"Code":"VideoMotion"}]}}})";
+const unsigned char kData[] = {1, 2, 3, 4, 5};
+
+struct ThrowingHost {
+    SimulatedHost::LoadedModule module{SimulatedHost::LoadedModule::besideProgram("Tamsel")};
+    SimulatedHost::HostFramework host;
+    SimulatedHost::UiLibrary ui{host};
+    SimulatedHost::DisplayManager displayManager{host, &ui.display};
+    SimulatedHost::WindowEventManager windowEvents{host};
+    SimulatedHost::CustomerInfo customer{host};
+    SimulatedHost::RemoteDeviceManager devices{host};
+    SimulatedHost::DeviceManager deviceManager{host};
+    SimulatedHost::RealtimeStreamManager streams{host, "site"};
+
+    ThrowingHost() {
+        customer.scopeName = "site";
+        devices.reply("snapManager.factory.instance", R"({"result":7})");
+        devices.reply("configManager.getConfig", R"({"result":true,"params":{"a":1}})");
+    }
+
+    std::string call(const char* name, const char* params) {
+        std::string reply;
+        const std::string request = std::string("{\"id\":1,\"params\":") + params + "}";
+        host.callMethod(name, 1, request.c_str(), &reply);
+        return reply;
+    }
+
+    static NodeEvent event(int kind, int viewId) {
+        NodeEvent made;
+        made.words[NodeEvent::kKindWord] = kind;
+        made.words[NodeEvent::kViewIdWord] = viewId;
+        return made;
+    }
+
+    /// The host's whole traffic: signals, tasks, every client method, the
+    /// display manager's slots, view input and device events.
+    void traffic() {
+        host.raiseSignal("ImplComLoaded");
+        host.raiseSignal("PluginInitializedSignal");
+        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
+        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 2);
+        host.runTasks();
+        call("SubscribeEvent", R"({"channel":1,"event":"All"})");
+        call("GetDeviceConfig", R"({"deviceID":3,"name":"Encode"})");
+        call("SetSplitNum", R"({"num":1})");
+        call("SetSplitRowAndCol", R"({"row":2,"col":2})");
+        call("SetFullscreen", "{}");
+        call("ExitFullscreen", "{}");
+        devices.deliverEvent(kEvent, kData, sizeof kData);
+        devices.deliverEvent(kPictureEvent, kData, sizeof kData);
+        auto& slots = displayManager.slots;
+        if (!slots.relayout.empty()) {
+            slots.relayout(0, 0, 400, 300);
+            slots.selectView(2, 0);
+            slots.showNodeImage(104, false);
+            slots.viewBounds(104);
+            slots.viewAltBounds(104);
+            slots.viewHandle(104);
+            slots.setViewValue(104, 1);
+            slots.setViewValueFlag(104, 1);
+        }
+        if (!devices.slots.remoteNotify.empty()) devices.slots.remoteNotify(1, 2, 3, 4);
+        host.runTasks();
+        if (ui.views.size() > 4) {
+            for (int kind : {5, 7, 7, 8, 15}) {
+                ui.views[4].deliver(event(kind, 104));
+                ui.views[5].deliver(event(kind, 104));
+            }
+        }
+        ui.display.deliver(event(15, 0));
+        call("UnSubscribeEvent", R"({"channel":1,"event":"All"})");
+        host.raiseSignal("localFuncOPExitSignal");
+    }
+};
+
+TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
+    // The first words of the host's log entries: each names a delegate the
+    // host offers, in the context, in its services or in the UI objects.
+    const char* const delegates[] = {"connectSignal",
+                                     "registerObject",
+                                     "queryObject",
+                                     "registerMethod",
+                                     "postTask",
+                                     "notifyClient",
+                                     "getFactoryFunction",
+                                     "getScopeName",
+                                     "getCustomerName",
+                                     "getDeviceID",
+                                     "sendRequest",
+                                     "sendAttachRequest",
+                                     "sendDetachRequest",
+                                     "getDisplayView",
+                                     "getLastViewId",
+                                     "getDisplayRect",
+                                     "enterFullscreen",
+                                     "exitFullscreen",
+                                     "nodesReady",
+                                     "nodeCreated",
+                                     "handleRemoteNotify",
+                                     "dispatchNodeEvent",
+                                     "CreateView",
+                                     "view",
+                                     "window",
+                                     "element",
+                                     "display.",
+                                     "surface.",
+                                     "container."};
+    for (const char* delegate : delegates) {
+        ThrowingHost fixture;
+        ASSERT_TRUE(fixture.module.ready());
+        fixture.host.throwFrom = delegate;
+        EXPECT_NO_THROW(fixture.module.LoadImplObjects(&fixture.host.context, nullptr)) << delegate;
+        EXPECT_NO_THROW(fixture.traffic()) << delegate;
+
+        // The host's delegates work again: what was wired serves the client.
+        fixture.host.throwFrom.clear();
+        fixture.traffic();
+        if (std::string(delegate) == "connectSignal") {
+            EXPECT_TRUE(fixture.host.methods.empty());  // never told of any signal
+            fixture.module.ClearModule(nullptr);
+            continue;
+        }
+        fixture.host.clearClientMessages();
+        EXPECT_EQ(fixture.call("SetSplitNum", R"({"num":4})"),
+                  "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")
+            << delegate;
+        EXPECT_EQ(fixture.call("SubscribeEvent", R"({"channel":2,"event":"All"})"),
+                  "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")
+            << delegate;
+        EXPECT_GT(fixture.devices.deliverEvent(kEvent, kData, sizeof kData), 0) << delegate;
+        EXPECT_FALSE(fixture.host.clientMessages().empty()) << delegate;
+        EXPECT_TRUE(fixture.displayManager.slots.relayout(0, 0, 800, 600)) << delegate;
+        // Objects the host did not take go while their services still exist.
+        fixture.module.ClearModule(nullptr);
+    }
+}
+
+}  // namespace
