@@ -5,7 +5,6 @@
 
 #include "foundation/json_io.h"
 #include "pellory/client_session.h"
-#include "pellory/home_page.h"
 #include "pellory/host_methods.h"
 #include "pellory/main_thread.h"
 #include "pellory/os_services.h"
@@ -66,9 +65,6 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
     host.raiseSignal("PluginInitializedSignal");
     host.raiseSignal("UserDisplayCreateSignal", "Customer", "", setup.customerName.c_str(),
                      setup.nodeCount);
-    Json::Value described = describeMethods();
-    std::lock_guard<std::mutex> lock(servicesMutex);
-    pageMethods = described;
 }
 
 Bridge::~Bridge() {
@@ -193,18 +189,7 @@ Json::Value Bridge::describeMethods() {
         }
         list.insert(0, entry);
     }
-    std::lock_guard<std::mutex> lock(servicesMutex);
-    pageMethods = list;
     return list;
-}
-
-std::string Bridge::homePage() {
-    Json::Value methods;
-    {
-        std::lock_guard<std::mutex> lock(servicesMutex);
-        methods = pageMethods;
-    }
-    return renderHomePage(methods, hostMethodNames());
 }
 
 std::string Bridge::health() {

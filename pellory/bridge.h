@@ -55,8 +55,7 @@ public:
     /// answered on the main thread, or an error answered at once.
     void handleFrame(const std::shared_ptr<ClientSession>& client, std::string frame);
 
-    /// The page of GET / and the status of GET /health.
-    std::string homePage();
+    /// The status of GET /health.
     std::string health();
 
     // --- for host methods (main thread) ---------------------------------------
@@ -93,9 +92,8 @@ private:
     std::unique_ptr<SimulatedHost::RealtimeStreamManager> streamManager;
     SimulatedHost::CameraDevices cameras;
 
-    std::mutex servicesMutex;  // guards services and pageMethods
+    std::mutex servicesMutex;  // guards services
     std::vector<WebSocketService*> services;
-    Json::Value pageMethods{Json::arrayValue};
 };
 
 }  // namespace Pellory

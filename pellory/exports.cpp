@@ -91,7 +91,6 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
                                     std::string frame) {
             bridge->handleFrame(client, std::move(frame));
         };
-        handlers.homePage = [bridge] { return bridge->homePage(); };
         handlers.health = [bridge] { return bridge->health(); };
         if (!service->run(std::move(handlers))) {
             state.endHostWhenIdle();

@@ -59,12 +59,4 @@ HostMethod findHostMethod(const std::string& name) {
     return found == all.methods.end() ? nullptr : found->second;
 }
 
-std::vector<std::string> hostMethodNames() {
-    Table& all = table();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    std::vector<std::string> names;
-    for (const auto& entry : all.methods) names.push_back(entry.first);
-    return names;
-}
-
 }  // namespace Pellory

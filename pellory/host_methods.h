@@ -14,7 +14,6 @@
 #include <json/json.h>
 
 #include <string>
-#include <vector>
 
 namespace Pellory {
 
@@ -35,8 +34,6 @@ using HostMethod = Json::Value (*)(Bridge& bridge, const Json::Value& params);
 bool registerHostMethod(const char* name, HostMethod method);
 /// The method of that name, or null.
 HostMethod findHostMethod(const std::string& name);
-/// The names, in byte order.
-std::vector<std::string> hostMethodNames();
 
 }  // namespace Pellory
 

@@ -110,7 +110,6 @@ Result runBridge(int events, std::vector<std::string>* captured) {
     handlers.onFrame = [](const std::shared_ptr<Pellory::ClientSession>& client, std::string) {
         client->callAnswered();
     };
-    handlers.homePage = [] { return std::string(); };
     handlers.health = [] { return std::string(); };
     service->run(handlers);
     Pellory::WebSocketService* running = service.get();

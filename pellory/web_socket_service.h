@@ -27,8 +27,7 @@ public:
         /// A text frame from a client, on the I/O thread. Whoever handles it
         /// calls the session's callAnswered once it is answered.
         std::function<void(const std::shared_ptr<ClientSession>&, std::string)> onFrame;
-        /// The page of GET / (HTML) and the status of GET /health (JSON).
-        std::function<std::string()> homePage;
+        /// The status of GET /health (JSON).
         std::function<std::string()> health;
     };
 
