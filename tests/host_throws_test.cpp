@@ -15,10 +15,10 @@
 #include "simulated_host/remote_device_manager.h"
 #include "simulated_host/ui_library.h"
 #include "simulated_host/window_event_manager.h"
+#include "tests/display_fixture.h"
 
 namespace {
 
-using FerrinComponentInterface::NodeEvent;
 
 constexpr char kPictureEvent[] =
     R"({"params":{"info":{"Events":[{"Code":"CitizenPictureCompare","Data":{"ImageInfo":)"
@@ -48,13 +48,6 @@ struct ThrowingHost {
         const std::string request = std::string("{\"id\":1,\"params\":") + params + "}";
         host.callMethod(name, 1, request.c_str(), &reply);
         return reply;
-    }
-
-    static NodeEvent event(int kind, int viewId) {
-        NodeEvent made;
-        made.words[NodeEvent::kKindWord] = kind;
-        made.words[NodeEvent::kViewIdWord] = viewId;
-        return made;
     }
 
     /// The host's whole traffic: signals, tasks, every client method, the
@@ -88,11 +81,11 @@ struct ThrowingHost {
         host.runTasks();
         if (ui.views.size() > 4) {
             for (int kind : {5, 7, 7, 8, 15}) {
-                ui.views[4].deliver(event(kind, 104));
-                ui.views[5].deliver(event(kind, 104));
+                ui.views[4].deliver(DisplayTest::DisplayHost::event(kind, 104));
+                ui.views[5].deliver(DisplayTest::DisplayHost::event(kind, 104));
             }
         }
-        ui.display.deliver(event(15, 0));
+        ui.display.deliver(DisplayTest::DisplayHost::event(15, 0));
         call("UnSubscribeEvent", R"({"channel":1,"event":"All"})");
         host.raiseSignal("localFuncOPExitSignal");
     }
