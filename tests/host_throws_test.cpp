@@ -19,7 +19,6 @@
 
 namespace {
 
-
 constexpr char kPictureEvent[] =
     R"({"params":{"info":{"Events":[{"Code":"CitizenPictureCompare","Data":{"ImageInfo":)"
     R"([{"Offset":0,"Length":3},{"Offset":2,"Length":9}]}}]}}})";
