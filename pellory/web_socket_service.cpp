@@ -69,6 +69,11 @@ void WebSocketService::acceptNext() {
     acceptor.async_accept(io, [this](boost::system::error_code error, tcp::socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         if (!error) {
+            // The service's messages are small and often come in pairs (a
+            // reply, then the message the call caused): Nagle's algorithm
+            // would hold the second until the client acknowledges the first.
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
             trackHttp(connection);
             connection->start();

@@ -312,6 +312,28 @@ async def events_and_methods(service):
             pass
 
 
+async def reply_then_message(service):
+    print("the message a call causes follows its reply at once", flush=True)
+    async with service.connect() as ws:
+        gaps = []
+        for i in range(20):
+            await ws.send(json.dumps({"id": i, "method": "host.selectView", "params": {"index": 1 + i % 2}}))
+            replied = None
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                message = json.loads(await asyncio.wait_for(ws.recv(), 30))
+                if message.get("id") == i:
+                    replied = time.monotonic()
+                elif message.get("event") == "SelectedView" and replied is not None:
+                    gaps.append(time.monotonic() - replied)
+                    break
+        gaps.sort()
+        # A frame held back until the client acknowledges the one before
+        # waits about 40 ms; machine noise stays far below that.
+        check(len(gaps) == 20 and gaps[len(gaps) // 2] < 0.020,
+              f"SelectedView follows the reply within 20 ms (median {gaps[len(gaps) // 2] * 1000:.1f} ms)")
+
+
 async def non_ascii_names(service):
     print("events of a camera whose name is not ASCII", flush=True)
     async with service.connect() as ws:
@@ -598,7 +620,7 @@ async def run(arguments):
         return
     service = Service(arguments.runner, scenario(big_camera=True))
     try:
-        for case in (methods_and_devices, events_and_methods, non_ascii_names, error_codes, origins,
+        for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins,
                      limits, slow_client):
             await case(service)
         await stop_with_clients(service)
