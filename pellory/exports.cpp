@@ -87,10 +87,10 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         }
         Bridge* bridge = state.bridge.get();
         WebSocketService::Handlers handlers;
-        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client,
-                                    std::string frame) {
-            bridge->handleFrame(client, std::move(frame));
+        handlers.onFrame = [bridge](PendingCall call, std::string frame) {
+            bridge->handleFrame(std::move(call), std::move(frame));
         };
+        handlers.onClientGone = [bridge](ClientId client) { bridge->clientGone(client); };
         handlers.health = [bridge] { return bridge->health(); };
         if (!service->run(std::move(handlers))) {
             state.endHostWhenIdle();

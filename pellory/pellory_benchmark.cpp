@@ -107,14 +107,12 @@ Result runBridge(int events, std::vector<std::string>* captured) {
         std::exit(1);
     }
     Pellory::WebSocketService::Handlers handlers;
-    handlers.onFrame = [](const std::shared_ptr<Pellory::ClientSession>& client, std::string) {
-        client->callAnswered();
-    };
+    handlers.onFrame = [](Pellory::PendingCall, std::string) {};
     handlers.health = [] { return std::string(); };
     service->run(handlers);
     Pellory::WebSocketService* running = service.get();
     bool capture = true;
-    host.clientSink = [&](const char* text) {
+    host.clientSink = [&](const char* text, SimulatedHost::ClientId) {
         if (capture) captured->emplace_back(text);
         running->broadcast(std::make_shared<const std::string>(text));
     };

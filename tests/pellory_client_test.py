@@ -14,6 +14,7 @@ import base64
 import json
 import os
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -447,7 +448,9 @@ async def slow_client(service):
     async with service.connect(max_queue=1, read_limit=2 ** 16, ping_interval=None) as slow, \
             service.connect() as fast:
         stream = EventStream()
-        # The big camera: 2.3 MiB pictures, several times a second.
+        # The big camera: 2.3 MiB pictures, several times a second, for both.
+        reply = await call(slow, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"})
+        check(reply.get("result") is True, "the slow client subscribed to the big camera")
         reply = await call(fast, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"}, stream)
         check(reply.get("result") is True, "subscribed to the big camera")
         await read_events(fast, stream, lambda: len(stream.events) >= 40, 120)
@@ -465,6 +468,60 @@ async def slow_client(service):
         except asyncio.TimeoutError:
             pass
         check(code == 1008, f"the client that did not read was closed with 1008 ({code})")
+
+
+async def ownership(service):
+    print("each client owns its subscriptions", flush=True)
+    async with service.connect() as first, service.connect() as second:
+        one, two = EventStream(), EventStream()
+        reply = await call(first, 1, "SubscribeEvent", {"channel": 0, "event": "Snapshot"}, one)
+        check(reply.get("result") is True, "the first client subscribed to channel 0")
+        for request_id in (1, 2):
+            reply = await call(second, request_id, "SubscribeEvent", {"channel": 1, "event": "Snapshot"}, two)
+            check(reply.get("result") is True, "the second client subscribed to channel 1")
+        reply = await call(first, 2, "host.attachments", stream=one)
+        check(reply.get("result") == [{"deviceId": 0, "channel": 0, "event": "Snapshot"}],
+              f"host.attachments answers the caller's ({reply})")
+        reply = await call(second, 3, "host.attachments", stream=two)
+        check(reply.get("result") == [{"deviceId": 0, "channel": 1, "event": "Snapshot"}] * 2,
+              f"a doubled subscription shows twice ({reply})")
+        await asyncio.gather(read_events(first, one, lambda: len(one.events) >= 4, 20),
+                             read_events(second, two, lambda: len(two.events) >= 8, 20))
+        check({r["Channel"] for r, _ in one.events} == {0}, "the first client sees only its channel")
+        check({r["Channel"] for r, _ in two.events} == {1}, "the second client sees only its channel")
+        indices = [r["Index"] for r, _ in one.events]
+        check(len(indices) == len(set(indices)), "each event once for one attachment")
+        check(not one.problems and not two.problems, "complete and in order")
+
+        # Unsubscribing what the other client subscribed ends nothing of it.
+        # (The module answers whether the host took the request, not
+        # whether it ended anything.)
+        await call(first, 4, "UnSubscribeEvent", {"channel": 1, "event": "Snapshot"}, one)
+        reply = await call(second, 4, "host.attachments", stream=two)
+        check(len(reply.get("result", [])) == 2, "the second client's attachments stay")
+        before = len(two.events)
+        await read_events(second, two, lambda: len(two.events) >= before + 2, 10)
+        check(len(two.events) >= before + 2, "the second client's events go on")
+        reply = await call(second, 5, "UnSubscribeEvent", {"channel": 1, "event": "Snapshot"}, two)
+        check(reply.get("result") is True, "the second client ends its own")
+        reply = await call(second, 6, "host.attachments", stream=two)
+        check(reply.get("result") == [], "both of its attachments ended")
+    # A client that leaves leaves no attachment, however it goes.
+    with socket.create_connection(("127.0.0.1", service.port)) as raw:
+        raw.sendall(b"GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        raw.recv(4096)
+        request = json.dumps({"id": 1, "method": "SubscribeEvent",
+                              "params": {"channel": 0, "event": "All"}}).encode()
+        mask = b"\x01\x02\x03\x04"
+        raw.sendall(bytes([0x81, 0x80 | len(request)]) + mask
+                    + bytes(b ^ mask[i % 4] for i, b in enumerate(request)))
+        time.sleep(0.5)
+        raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))  # a reset
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and health(service.port)["attachments"] != 0:
+        await asyncio.sleep(0.1)
+    check(health(service.port)["attachments"] == 0, "no attachment outlives its client")
 
 
 async def stop_with_clients(service):
@@ -621,7 +678,7 @@ async def run(arguments):
     service = Service(arguments.runner, scenario(big_camera=True))
     try:
         for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins,
-                     limits, slow_client):
+                     limits, ownership, slow_client):
             await case(service)
         await stop_with_clients(service)
     finally:
