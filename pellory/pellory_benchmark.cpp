@@ -101,7 +101,7 @@ Result runBridge(int events, std::vector<std::string>* captured) {
     host.callMethod("SubscribeEvent", 1, R"({"params":{"channel":0,"event":"All"}})", nullptr);
 
     auto service =
-        Pellory::WebSocketService::listen("127.0.0.1", 0 + 23880, Pellory::OriginPolicy(23880, ""));
+        Pellory::WebSocketService::listen("127.0.0.1", 0 + 23880, Pellory::HttpPolicy(23880, ""));
     if (!service) {
         std::fprintf(stderr, "port 23880 is taken\n");
         std::exit(1);

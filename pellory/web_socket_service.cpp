@@ -14,18 +14,18 @@ namespace Pellory {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-WebSocketService::WebSocketService(int port, OriginPolicy origins)
-    : listenPort(port), originPolicy(std::move(origins)) {}
+WebSocketService::WebSocketService(int port, HttpPolicy policy)
+    : listenPort(port), httpPolicy(std::move(policy)) {}
 
 std::unique_ptr<WebSocketService> WebSocketService::listen(const char* address, int port,
-                                                           OriginPolicy origins) {
+                                                           HttpPolicy policy) {
     if (!address || port < 1 || port > 65535) return nullptr;
     boost::system::error_code error;
     const net::ip::address_v4 where = net::ip::make_address_v4(address, error);
     // Only loopback: a local service that no other machine may reach.
     if (error || !where.is_loopback()) return nullptr;
 
-    std::unique_ptr<WebSocketService> service(new WebSocketService(port, std::move(origins)));
+    std::unique_ptr<WebSocketService> service(new WebSocketService(port, std::move(policy)));
     tcp::acceptor& acceptor = service->acceptor;
     const tcp::endpoint endpoint(where, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol(), error);

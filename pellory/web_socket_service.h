@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pellory/client_session.h"
-#include "pellory/origin_policy.h"
+#include "pellory/http_policy.h"
 
 namespace Pellory {
 
@@ -40,7 +40,7 @@ public:
     /// it cannot serve there: an address that is not IPv4 loopback text, a
     /// port outside 1..65535, a port taken.
     static std::unique_ptr<WebSocketService> listen(const char* address, int port,
-                                                    OriginPolicy origins);
+                                                    HttpPolicy policy);
     /// Starts the I/O thread, which serves with `handlers`; false when no
     /// thread can be made.
     bool run(Handlers handlers);
@@ -62,7 +62,7 @@ public:
 
     // --- for the connections --------------------------------------------------
     const Handlers& handlers() const { return callbacks; }
-    const OriginPolicy& origins() const { return originPolicy; }
+    const HttpPolicy& policy() const { return httpPolicy; }
     /// Takes one of the kMaxClients places; false when none is left.
     bool reserveClientPlace();
     void releaseClientPlace();
@@ -81,7 +81,7 @@ public:
     void enforceBudget();
 
 private:
-    WebSocketService(int port, OriginPolicy origins);
+    WebSocketService(int port, HttpPolicy policy);
     void acceptNext();
     void onAccepted(boost::asio::ip::tcp::socket socket);
     /// A line on the debug output, at most once per limit until it is no
@@ -90,7 +90,7 @@ private:
 
     const int listenPort;
     Handlers callbacks;  // set by run(), before the I/O thread starts
-    const OriginPolicy originPolicy;
+    const HttpPolicy httpPolicy;
 
     mutable std::mutex mutex;  // guards everything below
     std::condition_variable allClosed;

@@ -391,6 +391,59 @@ async def origins(service):
                   f"origin {origin}: {error}")
 
 
+def raw_http(port, request):
+    """Sends `request` bytes; answers the status and the headers (lower-case names)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+        raw.sendall(request)
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            part = raw.recv(4096)
+            if not part:
+                break
+            answer += part
+    lines = answer.split(b"\r\n\r\n")[0].decode("latin-1").split("\r\n")
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    return int(lines[0].split()[1]), headers
+
+
+async def http_policy(service):
+    print("HTTP: foreign Host, cross-site requests, the headers of pages", flush=True)
+    port = service.port
+    upgrade = ("Upgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n")
+    cases = [
+        ("GET /health", f"Host: evil.example:{port}\r\n", 421),  # DNS rebinding
+        ("GET /", "Host: 127.0.0.1\r\n", 421),
+        ("GET /health", "", 421),
+        ("GET /ws", f"Host: evil.example:{port}\r\n" + upgrade, 421),
+        ("GET /health", f"Host: 127.0.0.1:{port}\r\nSec-Fetch-Site: cross-site\r\n", 403),
+        ("GET /health", f"Host: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n", 403),
+        ("GET /", f"Host: localhost:{port}\r\nSec-Fetch-Site: same-site\r\n", 403),
+        ("GET /health", f"Host: localhost:{port}\r\nSec-Fetch-Site: same-origin\r\n", 200),
+        ("GET /console.js", f"Host: 127.0.0.1:{port}\r\nSec-Fetch-Site: cross-site\r\n"
+                            "Origin: https://console.example\r\n", 200),
+        ("GET /ws", f"Host: 127.0.0.1:{port}\r\n" + upgrade, 101),
+    ]
+    for start, fields, status in cases:
+        got, headers = raw_http(port, f"{start} HTTP/1.1\r\n{fields}Connection: close\r\n\r\n".encode())
+        check(got == status, f"{start} with {fields!r} answers {status} ({got})")
+        if status in (421, 403):
+            check(int(headers.get("content-length", "-1")) < 40, "a refusal says nothing more")
+    for path in ("/", "/console.js", "/health"):
+        got, headers = raw_http(port, f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                      "Connection: close\r\n\r\n".encode())
+        policy = headers.get("content-security-policy", "")
+        check("frame-ancestors 'none'" in policy and "default-src 'self'" in policy
+              and f"ws://127.0.0.1:{port}" in policy, f"{path}: a content security policy ({policy})")
+        check(headers.get("x-content-type-options") == "nosniff", f"{path}: nosniff")
+        check(headers.get("referrer-policy") == "no-referrer", f"{path}: no referrer")
+        check(headers.get("x-frame-options") == "DENY", f"{path}: not to be framed")
+        check("access-control-allow-origin" not in headers, f"{path}: no CORS for the service's own")
+
+
 async def limits(service):
     print("limits: 1 MiB frame, 33rd client, HTTP pages", flush=True)
     async with service.connect() as big, service.connect() as bystander:
@@ -424,7 +477,7 @@ async def limits(service):
 
     # A client that vanishes in the middle of a frame disturbs nobody.
     with socket.create_connection(("127.0.0.1", service.port)) as raw:
-        raw.sendall(b"GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{service.port}\r\n".encode() + b"Upgrade: websocket\r\nConnection: Upgrade\r\n"
                     b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
         raw.recv(4096)
         raw.sendall(bytes([0x81, 0xFE, 0x10, 0x00, 1, 2, 3, 4]) + b"x" * 100)
@@ -508,7 +561,7 @@ async def ownership(service):
         check(reply.get("result") == [], "both of its attachments ended")
     # A client that leaves leaves no attachment, however it goes.
     with socket.create_connection(("127.0.0.1", service.port)) as raw:
-        raw.sendall(b"GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{service.port}\r\n".encode() + b"Upgrade: websocket\r\nConnection: Upgrade\r\n"
                     b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
         raw.recv(4096)
         request = json.dumps({"id": 1, "method": "SubscribeEvent",
@@ -677,7 +730,7 @@ async def run(arguments):
         return
     service = Service(arguments.runner, scenario(big_camera=True))
     try:
-        for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins,
+        for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins, http_policy,
                      limits, ownership, slow_client):
             await case(service)
         await stop_with_clients(service)
