@@ -496,6 +496,64 @@ async def limits(service):
             check('src="/console.js"' in body, "the page is the console")
 
 
+UPGRADE = ("Upgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+
+
+def silent_web_socket(port):
+    """A web socket that completes its upgrade and then never reads or
+    answers anything."""
+    raw = socket.create_connection(("127.0.0.1", port), timeout=10)
+    raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n{UPGRADE}".encode())
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        part = raw.recv(4096)
+        if not part:
+            break
+        answer += part
+    return raw, answer.startswith(b"HTTP/1.1 101")
+
+
+async def connection_limits(service):
+    print("connections within bounds: an idle flood, 32 silent web sockets", flush=True)
+    port = service.port
+    # More idle connections than the service keeps: the oldest are dropped,
+    # and a client that sends its request at once is served.
+    flood = [socket.create_connection(("127.0.0.1", port)) for _ in range(100)]
+    try:
+        async with service.connect() as ws:
+            check("result" in await call(ws, 1, "host.devices"), "a client is served through an idle flood")
+    finally:
+        for raw in flood:
+            raw.close()
+
+    silent = []
+    try:
+        for _ in range(32):
+            raw, upgraded = silent_web_socket(port)
+            silent.append(raw)
+            check(upgraded, "a silent web socket is upgraded")
+        try:
+            async with service.connect():
+                check(False, "every place is held by a silent web socket")
+        except websockets.exceptions.InvalidHandshake as error:
+            check(rejected_status(error) == 503, f"a 33rd client gets 503 ({error})")
+        # Pinged after 10 s, closed after 20 s of silence.
+        deadline = time.monotonic() + 40
+        served = False
+        while not served and time.monotonic() < deadline:
+            await asyncio.sleep(1)
+            try:
+                async with service.connect() as ws:
+                    served = "result" in await call(ws, 2, "host.devices")
+            except websockets.exceptions.InvalidHandshake:
+                pass
+        check(served, "silent web sockets lose their places after the idle bound")
+    finally:
+        for raw in silent:
+            raw.close()
+
+
 async def slow_client(service):
     print("a client that never reads is closed with 1008; the others go on", flush=True)
     async with service.connect(max_queue=1, read_limit=2 ** 16, ping_interval=None) as slow, \
@@ -521,6 +579,28 @@ async def slow_client(service):
         except asyncio.TimeoutError:
             pass
         check(code == 1008, f"the client that did not read was closed with 1008 ({code})")
+
+
+async def place_freed_at_close(service):
+    print("a client closed for falling behind frees its place at once", flush=True)
+    others = [await service.connect().__aenter__() for _ in range(31)]
+    try:
+        async with service.connect(max_queue=1, read_limit=2 ** 16, ping_interval=None) as slow:
+            reply = await call(slow, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"})
+            check(reply.get("result") is True, "the slow client subscribed to the big camera")
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and health(service.port)["clients"] > 31:
+                await asyncio.sleep(0.2)
+            check(health(service.port)["clients"] == 31, "the slow client was closed")
+            # Its close handshake is still pending: it does not read.
+            try:
+                async with service.connect() as ws:
+                    check("result" in await call(ws, 2, "host.devices"), "its place is free")
+            except websockets.exceptions.InvalidHandshake as error:
+                check(False, f"its place is free at once ({error})")
+    finally:
+        for ws in others:
+            await ws.close()
 
 
 async def ownership(service):
@@ -731,7 +811,7 @@ async def run(arguments):
     service = Service(arguments.runner, scenario(big_camera=True))
     try:
         for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins, http_policy,
-                     limits, ownership, slow_client):
+                     limits, ownership, slow_client, place_freed_at_close, connection_limits):
             await case(service)
         await stop_with_clients(service)
     finally:
