@@ -17,9 +17,12 @@ namespace {
 std::atomic<ClientId> lastClientId{0};
 }  // namespace
 
-ClientSession::ClientSession(WebSocketService& owner, beast::tcp_stream&& stream)
+ClientSession::ClientSession(WebSocketService& owner, beast::tcp_stream&& stream,
+                             const std::string& early)
     : service(owner), ownId(++lastClientId), socket(std::move(stream)),
       closeTimer(socket.get_executor()) {
+    auto& buffer = socket.next_layer().buffer();
+    buffer.commit(net::buffer_copy(buffer.prepare(early.size()), net::buffer(early)));
     service.connectionOpened();
 }
 

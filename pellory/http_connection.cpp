@@ -81,7 +81,9 @@ void HttpConnection::onRead(beast::error_code error) {
             return;
         }
         stream.expires_never();
-        auto client = std::make_shared<ClientSession>(service, std::move(stream));
+        // A first frame may have come in the same write as the request.
+        auto client = std::make_shared<ClientSession>(service, std::move(stream),
+                                                      beast::buffers_to_string(buffer.data()));
         client->accept(std::move(request));
         return;
     }
