@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contract/com_interface.h"
 #include "foundation/json_io.h"
 #include "pellory/client_session.h"
 #include "pellory/host_methods.h"
@@ -172,11 +173,12 @@ Json::Value Bridge::describeMethods() {
         entry["params"] = Json::Value(Json::arrayValue);
         const int count = method->parameterCount();
         if (count > 0 && count <= 16) {
-            std::vector<char> names(static_cast<std::size_t>(count) * 100, '\0');
+            constexpr std::size_t kSlot = Foundation::kNameSlotSize;
+            std::vector<char> names(static_cast<std::size_t>(count) * kSlot, '\0');
             if (method->parameterNames(names.data(), count)) {
                 for (int i = 0; i < count; ++i) {
-                    entry["params"].append(std::string(&names[static_cast<std::size_t>(i) * 100],
-                                                       strnlen(&names[i * 100], 100)));
+                    const char* slot = &names[static_cast<std::size_t>(i) * kSlot];
+                    entry["params"].append(std::string(slot, strnlen(slot, kSlot)));
                 }
             }
         }
@@ -209,7 +211,7 @@ std::string Bridge::health() {
     status["clients"] = clients;
     status["cameras"] = static_cast<int>(cameras.scenario().cameras.size());
     status["attachments"] = cameras.attachmentCount();
-    return compactJson(status);
+    return Foundation::WriteCompactJson(status);
 }
 
 }  // namespace Pellory
