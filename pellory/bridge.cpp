@@ -34,11 +34,11 @@ thread_local std::vector<std::string>* heldMessages = nullptr;
 }  // namespace
 
 Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
-    : mainThread(thread), module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
-      cameras(host, std::move(scenario)) {
-    host.keepCallLog = false;
-    host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
-    host.clientSink = [this](const char* text) {
+    : mainThread(thread), host(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
+      cameras(host.framework, std::move(scenario)) {
+    SimulatedHost::HostFramework& framework = host.framework;
+    framework.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
+    framework.clientSink = [this](const char* text) {
         if (heldMessages) {
             heldMessages->emplace_back(text);
         } else {
@@ -48,36 +48,34 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
     display.watch([this](std::function<void()> step) { mainThread.post(std::move(step)); },
                   [this](const std::string& text) { notifyClients(text); });
     const SimulatedHost::Scenario& setup = cameras.scenario();
-    customerInfo.customerName = setup.customerName;
-    customerInfo.scopeName = setup.scopeName;
+    host.customerInfo.customerName = setup.customerName;
+    host.customerInfo.scopeName = setup.scopeName;
     // The device of the event requests is the host itself, which reaches
     // every camera by its channel.
-    deviceManager.deviceId = 0;
-    if (!setup.scopeName.empty()) {
-        streamManager =
-            std::make_unique<SimulatedHost::RealtimeStreamManager>(host, setup.scopeName);
-    }
+    host.deviceManager.deviceId = 0;
+    if (!setup.scopeName.empty()) host.addStreamManager(setup.scopeName);
+    const SimulatedHost::LoadedModule& module = host.module;
     if (!module.ready()) return;
     // The host's start-up, in its order.
     module.CheckModule();
     module.InitModule(nullptr);
-    module.LoadImplObjects(&host.context, nullptr);
-    host.raiseSignal("ImplComLoaded");
-    host.raiseSignal("PluginInitializedSignal");
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", setup.customerName.c_str(),
-                     setup.nodeCount);
+    module.LoadImplObjects(&framework.context, nullptr);
+    framework.raiseSignal("ImplComLoaded");
+    framework.raiseSignal("PluginInitializedSignal");
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", setup.customerName.c_str(),
+                          setup.nodeCount);
 }
 
 Bridge::~Bridge() {
     // No event may reach the module while it goes.
     cameras.detachAll();
-    if (module.ready()) {
-        host.raiseSignal("localFuncOPExitSignal");
+    if (host.module.ready()) {
+        host.framework.raiseSignal("localFuncOPExitSignal");
         cameras.detachAll();
-        module.ClearModule(nullptr);
+        host.module.ClearModule(nullptr);
     }
-    host.clientSink = nullptr;
-    host.releaseObjects();
+    host.framework.clientSink = nullptr;
+    host.framework.releaseObjects();
 }
 
 void Bridge::addService(WebSocketService* service) {
@@ -139,7 +137,7 @@ void Bridge::runRequest(const std::shared_ptr<ClientSession>& client, const std:
         }
         return;
     }
-    Foundation::IComInterface* method = host.method(request.method);
+    Foundation::IComInterface* method = host.framework.method(request.method);
     if (!method) {
         client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
         return;
@@ -164,7 +162,7 @@ Json::Value Bridge::describeMethods() {
     Json::Value list(Json::arrayValue);
     std::vector<std::string> seen;
     // The host serves the last method registered under a name.
-    for (auto it = host.methods.rbegin(); it != host.methods.rend(); ++it) {
+    for (auto it = host.framework.methods.rbegin(); it != host.framework.methods.rend(); ++it) {
         if (std::find(seen.begin(), seen.end(), it->first) != seen.end()) continue;
         seen.push_back(it->first);
         Foundation::IComInterface* method = it->second.get();
@@ -197,7 +195,7 @@ Json::Value Bridge::describeMethods() {
 std::string Bridge::health() {
     Json::Value status;
     status["status"] = "ok";
-    status["module"] = module.ready();
+    status["module"] = host.module.ready();
     int clients = 0;
     Json::Value ports(Json::arrayValue);
     {

@@ -20,15 +20,8 @@
 
 #include "pellory/display_methods.h"
 #include "simulated_host/camera_devices.h"
-#include "simulated_host/customer_info.h"
-#include "simulated_host/device_manager.h"
-#include "simulated_host/display_manager.h"
-#include "simulated_host/host_framework.h"
-#include "simulated_host/loaded_module.h"
-#include "simulated_host/realtime_stream_manager.h"
+#include "simulated_host/host.h"
 #include "simulated_host/scenario.h"
-#include "simulated_host/ui_library.h"
-#include "simulated_host/window_event_manager.h"
 
 namespace Pellory {
 
@@ -62,10 +55,10 @@ public:
     /// Every method the module published: [{"name", "params", "template"}].
     Json::Value describeMethods();
     const SimulatedHost::Scenario& scenario() const { return cameras.scenario(); }
-    SimulatedHost::HostFramework& hostFramework() { return host; }
-    SimulatedHost::UiLibrary& uiLibrary() { return ui; }
-    SimulatedHost::DisplayManager& displayManagerService() { return displayManager; }
-    SimulatedHost::WindowEventManager& windowEventService() { return windowEvents; }
+    SimulatedHost::HostFramework& hostFramework() { return host.framework; }
+    SimulatedHost::UiLibrary& uiLibrary() { return host.ui; }
+    SimulatedHost::DisplayManager& displayManagerService() { return host.displayManager; }
+    SimulatedHost::WindowEventManager& windowEventService() { return host.windowEvents; }
     SimulatedHost::CameraDevices& cameraDevices() { return cameras; }
     /// host.display, host.input and the host.displayChanged messages.
     DisplayMethods& displayMethods() { return display; }
@@ -73,23 +66,14 @@ public:
     /// any thread.
     void notifyClients(const std::string& text);
     /// Whether the module loaded with its four exports.
-    bool moduleLoaded() const { return module.ready(); }
+    bool moduleLoaded() const { return host.module.ready(); }
 
 private:
     void runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame);
 
     MainThread& mainThread;
-    // In this order, so that the host, holding objects whose code lives in
-    // the module, goes before the module, and the services go first.
-    SimulatedHost::LoadedModule module;
-    SimulatedHost::HostFramework host;
-    SimulatedHost::UiLibrary ui{host};
-    SimulatedHost::DisplayManager displayManager{host, &ui.display};
-    DisplayMethods display{ui, displayManager};
-    SimulatedHost::WindowEventManager windowEvents{host};
-    SimulatedHost::CustomerInfo customerInfo{host};
-    SimulatedHost::DeviceManager deviceManager{host};
-    std::unique_ptr<SimulatedHost::RealtimeStreamManager> streamManager;
+    SimulatedHost::Host host;
+    DisplayMethods display{host.ui, host.displayManager};
     SimulatedHost::CameraDevices cameras;
 
     std::mutex servicesMutex;  // guards services
