@@ -6,7 +6,6 @@
 #include "contract/com_interface.h"
 #include "foundation/json_io.h"
 #include "pellory/client_session.h"
-#include "pellory/host_methods.h"
 #include "pellory/main_thread.h"
 #include "pellory/os_services.h"
 #include "pellory/web_socket_service.h"
@@ -35,7 +34,16 @@ thread_local std::vector<std::string>* heldMessages = nullptr;
 
 Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
     : mainThread(thread), host(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
-      cameras(host.framework, std::move(scenario)) {
+      cameras(host.framework, std::move(scenario)),
+      hostMethods{
+          {"host.methods", [this](const Json::Value&) { return describeMethods(); }},
+          {"host.devices",
+           [this](const Json::Value&) { return cameras.scenario().describeCameras(); }},
+          {"host.selectView",
+           [this](const Json::Value& params) { return selectView(host.displayManager, params); }},
+          {"host.display", [this](const Json::Value&) { return display.display(); }},
+          {"host.input", [this](const Json::Value& params) { return display.input(params); }},
+      } {
     SimulatedHost::HostFramework& framework = host.framework;
     framework.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
     framework.clientSink = [this](const char* text) {
@@ -123,13 +131,13 @@ void Bridge::runRequest(const std::shared_ptr<ClientSession>& client, const std:
         return;
     }
     if (request.method.compare(0, std::strlen(kHostMethodPrefix), kHostMethodPrefix) == 0) {
-        HostMethod method = findHostMethod(request.method);
-        if (!method) {
+        const auto found = hostMethods.find(request.method);
+        if (found == hostMethods.end()) {
             client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
             return;
         }
         try {
-            client->send(resultFrame(request.id, method(*this, request.params)));
+            client->send(resultFrame(request.id, found->second(request.params)));
         } catch (const HostMethodError& refused) {
             client->send(errorFrame(request.id, refused.code, refused.message));
         } catch (...) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pellory/display_methods.h"
+#include "pellory/host_methods.h"
 #include "simulated_host/camera_devices.h"
 #include "simulated_host/host.h"
 #include "simulated_host/scenario.h"
@@ -51,17 +52,6 @@ public:
     /// The status of GET /health.
     std::string health();
 
-    // --- for host methods (main thread) ---------------------------------------
-    /// Every method the module published: [{"name", "params", "template"}].
-    Json::Value describeMethods();
-    const SimulatedHost::Scenario& scenario() const { return cameras.scenario(); }
-    SimulatedHost::HostFramework& hostFramework() { return host.framework; }
-    SimulatedHost::UiLibrary& uiLibrary() { return host.ui; }
-    SimulatedHost::DisplayManager& displayManagerService() { return host.displayManager; }
-    SimulatedHost::WindowEventManager& windowEventService() { return host.windowEvents; }
-    SimulatedHost::CameraDevices& cameraDevices() { return cameras; }
-    /// host.display, host.input and the host.displayChanged messages.
-    DisplayMethods& displayMethods() { return display; }
     /// Sends `text` to every client of every running port, as one frame;
     /// any thread.
     void notifyClients(const std::string& text);
@@ -69,12 +59,16 @@ public:
     bool moduleLoaded() const { return host.module.ready(); }
 
 private:
+    /// Every method the module published: [{"name", "params", "template"}].
+    Json::Value describeMethods();
     void runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame);
 
     MainThread& mainThread;
     SimulatedHost::Host host;
     DisplayMethods display{host.ui, host.displayManager};
     SimulatedHost::CameraDevices cameras;
+    /// The service's own methods ("host."), made once the host is assembled.
+    const HostMethodTable hostMethods;
 
     std::mutex servicesMutex;  // guards services
     std::vector<WebSocketService*> services;
