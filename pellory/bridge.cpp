@@ -37,6 +37,8 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
       cameras(host.framework, std::move(scenario)),
       hostMethods{
           {"host.methods", [this](const Json::Value&) { return describeMethods(); }},
+          {"host.attachments",
+           [this](const Json::Value&) { return attachments(cameras, caller()); }},
           {"host.devices",
            [this](const Json::Value&) { return cameras.scenario().describeCameras(); }},
           {"host.selectView",
@@ -46,8 +48,10 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
       } {
     SimulatedHost::HostFramework& framework = host.framework;
     framework.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
-    framework.clientSink = [this](const char* text) {
-        if (heldMessages) {
+    framework.clientSink = [this](const char* text, SimulatedHost::ClientId recipient) {
+        if (recipient != 0) {
+            notifyClient(recipient, text);
+        } else if (heldMessages) {
             heldMessages->emplace_back(text);
         } else {
             notifyClients(text);
@@ -102,67 +106,74 @@ void Bridge::notifyClients(const std::string& text) {
     for (WebSocketService* service : services) service->broadcast(shared);
 }
 
-void Bridge::handleFrame(const std::shared_ptr<ClientSession>& client, std::string frame) {
+void Bridge::notifyClient(ClientId client, const std::string& text) {
+    auto shared = std::make_shared<const std::string>(text);
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    for (WebSocketService* service : services) service->sendTo(client, shared);
+}
+
+void Bridge::handleFrame(PendingCall call, std::string frame) {
     Request request;
     std::string error;
     if (!readRequest(frame, request, error)) {
-        client->send(std::move(error));
-        client->callAnswered();
+        call.answer(std::move(error));
         return;
     }
-    std::weak_ptr<ClientSession> weak = client;
-    mainThread.post([this, weak, text = std::move(frame)] {
+    call.setRequestId(request.id);
+    mainThread.post([this, call, request = std::move(request), text = std::move(frame)] {
+        if (!call.clientConnected()) return;  // gone before its turn: nobody to answer
         std::vector<std::string> held;
         heldMessages = &held;
-        if (auto caller = weak.lock()) {  // else gone before its turn
-            runRequest(caller, text);
-            caller->callAnswered();
+        host.framework.caller = call.clientId();
+        try {
+            runRequest(call, request, text);
+        } catch (...) {
+            // answered as not answered when the call ends
         }
+        host.framework.caller = 0;
         heldMessages = nullptr;
         for (const std::string& message : held) notifyClients(message);
     });
 }
 
-void Bridge::runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame) {
-    Request request;
-    std::string error;
-    if (!readRequest(frame, request, error)) {
-        client->send(std::move(error));
-        return;
-    }
+void Bridge::clientGone(ClientId client) {
+    mainThread.post([this, client] { cameras.detachClient(client); });
+}
+
+void Bridge::runRequest(const PendingCall& call, const Request& request, const std::string& frame) {
     if (request.method.compare(0, std::strlen(kHostMethodPrefix), kHostMethodPrefix) == 0) {
         const auto found = hostMethods.find(request.method);
         if (found == hostMethods.end()) {
-            client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
+            call.answer(errorFrame(request.id, kMethodNotFound, "Method not found"));
             return;
         }
         try {
-            client->send(resultFrame(request.id, found->second(request.params)));
+            call.answer(resultFrame(request.id, found->second(request.params)));
         } catch (const HostMethodError& refused) {
-            client->send(errorFrame(request.id, refused.code, refused.message));
+            call.answer(errorFrame(request.id, refused.code, refused.message));
         } catch (...) {
-            client->send(errorFrame(request.id, kInternalError, "Internal error"));
+            call.answer(errorFrame(request.id, kInternalError, "Internal error"));
         }
         return;
     }
     Foundation::IComInterface* method = host.framework.method(request.method);
     if (!method) {
-        client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
+        call.answer(errorFrame(request.id, kMethodNotFound, "Method not found"));
         return;
     }
     if (!method->checkParameters(request.paramCount, frame.c_str())) {
-        client->send(errorFrame(request.id, kInvalidParams, "Invalid params"));
+        call.answer(errorFrame(request.id, kInvalidParams, "Invalid params"));
         return;
     }
     ReplySink sink;
     Foundation::ReplyDelegate reply = fastdelegate::MakeDelegate<&ReplySink::receive>(&sink);
     const bool invoked = method->invoke(request.id, frame.c_str(), reply);
     if (invoked && sink.replied) {
-        client->send(std::move(sink.text));
+        call.answer(std::move(sink.text));
     } else {
         // A method that neither replied nor failed visibly would leave the
         // client waiting for ever.
-        client->send(errorFrame(request.id, kInternalError, "The method gave no reply"));
+        call.answer(errorFrame(request.id, kInternalError, "The method gave no reply"));
     }
 }
 

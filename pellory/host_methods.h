@@ -12,7 +12,10 @@
 #include <map>
 #include <string>
 
+#include "simulated_host/host_framework.h"
+
 namespace SimulatedHost {
+class CameraDevices;
 class DisplayManager;
 }  // namespace SimulatedHost
 
@@ -35,6 +38,11 @@ using HostMethodTable = std::map<std::string, HostMethod>;
 /// manager, as its own user interface does: {"index": n} -> what the
 /// display answers.
 Json::Value selectView(SimulatedHost::DisplayManager& displayManager, const Json::Value& params);
+
+/// "host.attachments": the attachments `caller` made, in the order made:
+/// [{"deviceId": 0, "channel": 0, "event": "All"}, ...].
+Json::Value attachments(const SimulatedHost::CameraDevices& cameras,
+                        SimulatedHost::ClientId caller);
 
 }  // namespace Pellory
 

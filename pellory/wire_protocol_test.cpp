@@ -45,7 +45,22 @@ TEST(WireProtocolTest, RefusesWhatIsNoRequestWithItsCode) {
         {R"({"id":3})", Pellory::kInvalidRequest, Json::Value(3)},
         {R"({"id":3,"method":5})", Pellory::kInvalidRequest, Json::Value(3)},
         {R"({"id":3,"method":"a","params":[1]})", Pellory::kInvalidParams, Json::Value(3)},
+        // Strictly RFC 8259, and an id written as an integer.
+        {R"({"id":1.0,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":1e2,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":01,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":-01,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":1,"method":"a",})", Pellory::kParseError, Json::Value()},
+        {R"({"id":1,"method":"a","params":{"n":[1,]}})", Pellory::kParseError, Json::Value()},
+        {"{\"id\":1, /* note */ \"method\":\"a\"}", Pellory::kParseError, Json::Value()},
+        {"{\"id\":1,\"method\":\"a\"} // note", Pellory::kParseError, Json::Value()},
+        {R"({'id':1,"method":"a"})", Pellory::kParseError, Json::Value()},
+        {R"({"id":1,"id":2,"method":"a"})", Pellory::kParseError, Json::Value()},
     };
+    Pellory::Request kept;
+    std::string unused;
+    EXPECT_TRUE(readRequest(R"({"id":0,"method":"a/b","params":{"p":"//\"/*"}})", kept, unused))
+        << "a slash inside a string is text";
     for (const Case& c : cases) {
         Pellory::Request request;
         std::string error;
