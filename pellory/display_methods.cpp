@@ -1,10 +1,8 @@
 #include "pellory/display_methods.h"
 
-#include <json/writer.h>
-
 #include <utility>
 
-#include "pellory/bridge.h"
+#include "foundation/json_io.h"
 #include "pellory/host_methods.h"
 #include "pellory/wire_protocol.h"
 #include "simulated_host/display_manager.h"
@@ -209,24 +207,7 @@ std::string DisplayMethods::changedMessage() const {
     Json::Value message(Json::objectValue);
     message["event"] = "host.displayChanged";
     message["params"] = display();
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, message);
+    return Foundation::WriteCompactJson(message);
 }
-
-namespace {
-
-Json::Value hostDisplay(Bridge& bridge, const Json::Value&) {
-    return bridge.displayMethods().display();
-}
-
-Json::Value hostInput(Bridge& bridge, const Json::Value& params) {
-    return bridge.displayMethods().input(params);
-}
-
-const bool registered = registerHostMethod("host.display", &hostDisplay) &&
-                        registerHostMethod("host.input", &hostInput);
-
-}  // namespace
 
 }  // namespace Pellory

@@ -1,8 +1,9 @@
 #include "pellory/wire_protocol.h"
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
+
+#include "foundation/json_io.h"
+#include "foundation/utf8.h"
 
 namespace Pellory {
 
@@ -65,67 +66,21 @@ bool writtenAsInteger(const std::string& text, const Json::Value& value) {
 
 }  // namespace
 
-bool isUtf8(const std::string& text) {
-    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = at + text.size();
-    while (at < end) {
-        // Messages are mostly ASCII (Base64, JSON): eight bytes at a time.
-        while (end - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, 8);
-            if (word & 0x8080808080808080ull) break;
-            at += 8;
-        }
-        if (at == end) break;
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // no overlong forms
-            if (lead == 0xED) high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - at < length || at[1] < low || at[1] > high) return false;
-        for (int i = 2; i < length; ++i) {
-            if (at[i] < 0x80 || at[i] > 0xBF) return false;
-        }
-        at += length;
-    }
-    return true;
-}
-
-std::string compactJson(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
-}
+bool isUtf8(const std::string& text) { return Foundation::IsUtf8(text.data(), text.size()); }
 
 std::string errorFrame(const Json::Value& id, int code, const std::string& message) {
     Json::Value reply(Json::objectValue);
     reply["id"] = id;
     reply["error"]["code"] = code;
     reply["error"]["message"] = message;
-    return compactJson(reply);
+    return Foundation::WriteCompactJson(reply);
 }
 
 std::string resultFrame(int id, const Json::Value& result) {
     Json::Value reply(Json::objectValue);
     reply["id"] = id;
     reply["result"] = result;
-    return compactJson(reply);
+    return Foundation::WriteCompactJson(reply);
 }
 
 bool readRequest(const std::string& frame, Request& request, std::string& errorReply) {

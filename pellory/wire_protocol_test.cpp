@@ -80,24 +80,4 @@ TEST(WireProtocolTest, NestingBeyondTheReadersLimitIsAParseError) {
     EXPECT_EQ(parsed(error)["error"]["code"].asInt(), Pellory::kParseError);
 }
 
-TEST(WireProtocolTest, TellsUtf8FromOtherBytes) {
-    struct Case {
-        std::string text;
-        bool utf8;
-    };
-    const Case cases[] = {
-        {"", true},
-        {"plain { \"json\" }\n", true},
-        {"Cam\xc3\xa9ra \xe2\x82\xac \xf0\x9f\x93\xb7", true},  // é, the euro sign, U+1F4F7
-        {"Cam\xe9ra", false},                                   // the ANSI é
-        {"\xc3", false},                                        // cut short
-        {"\xc0\xaf", false},                                    // overlong
-        {"\xe0\x80\xaf", false},                                // overlong
-        {"\xed\xa0\x80", false},                                // a surrogate
-        {"\xf4\x90\x80\x80", false},                            // above U+10FFFF
-        {"\xff", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Pellory::isUtf8(c.text), c.utf8) << c.text;
-}
-
 }  // namespace

@@ -67,13 +67,6 @@ std::string methodOf(const Json::Value& request) {
     return method.isString() ? method.asString() : "";
 }
 
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;  // names as the camera has them, not escaped
-    return Json::writeString(builder, value);
-}
-
 std::string timeText(unsigned sequence) {
     // A plausible, steadily rising time of day; the cameras keep no clock.
     const unsigned seconds = sequence % 86400;
@@ -147,7 +140,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
     if (method == "snapManager.factory.instance") {
         std::lock_guard<std::mutex> lock(mutex);
         reply["result"] = nextInstance++;
-        return writeReply(compact(reply), buffer, capacity);
+        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     }
     if (method == "configManager.getConfig") {
         const Camera* camera = nullptr;
@@ -162,7 +155,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
                                         : Json::Value::nullSingleton();
         reply["result"] = !config.isNull();
         reply["params"] = config;
-        return writeReply(compact(reply), buffer, capacity);
+        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     }
     return false;
 }
@@ -212,7 +205,7 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
     lock.unlock();
     Json::Value reply(Json::objectValue);
     reply["result"] = true;
-    writeReply(compact(reply), buffer, capacity);
+    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -251,7 +244,7 @@ bool CameraDevices::sendDetachRequest(unsigned deviceId, const char* text, char*
     for (auto& attachment : ended) attachment->stop();
     Json::Value reply(Json::objectValue);
     reply["result"] = !ended.empty();
-    writeReply(compact(reply), buffer, capacity);
+    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -324,7 +317,7 @@ void CameraDevices::deliverEvents(Attachment& attachment) {
         event["params"]["info"]["DeviceName"] = camera.name;
         event["params"]["info"]["Instance"] = attachment.instance;
         event["params"]["info"]["Events"].append(record);
-        const std::string text = compact(event);
+        const std::string text = Foundation::WriteCompactJson(event);
         {
             std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
             while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
