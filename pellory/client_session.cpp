@@ -90,6 +90,7 @@ void ClientSession::send(std::shared_ptr<const std::string> message, bool asText
     }
     const bool overBudget = service.addUnsent(size);
     if (overflow) {
+        service.warnLimit("a client fell too far behind and is closed");
         closeForFallingBehind();
     } else if (post) {
         net::post(socket.get_executor(), [self = shared_from_this()] { self->pump(); });
@@ -162,6 +163,9 @@ void ClientSession::onRead(beast::error_code error) {
         // A close from the client, a frame above the limit (closed with
         // 1009 by the stream itself), a peer silent beyond the idle bound,
         // or a vanished peer.
+        if (error == beast::error::timeout) {
+            service.warnLimit("a web socket answered no ping and is closed");
+        }
         end();
         return;
     }

@@ -76,6 +76,7 @@ void HttpConnection::onRead(beast::error_code error) {
             return;
         }
         if (!service.reserveClientPlace()) {
+            service.warnLimit("every client place is taken; a new client gets 503");
             answer(request, kind, http::status::service_unavailable, "text/plain",
                    "too many clients\n", false);
             return;
