@@ -813,8 +813,8 @@ async def soak_run(service, seconds):
                     text = await asyncio.wait_for(ws.recv(), 0.5)
                 except asyncio.TimeoutError:
                     continue
-                message = json.loads(text) if isinstance(text, str) and text.startswith("{\"") else None
-                if message is not None and "id" in message:
+                message = json.loads(text) if isinstance(text, str) else {}
+                if "id" in message:
                     continue  # the answer to garbage
                 stream.feed(text)
         report.append(f"client {index}: {judge(f'client {index}', stream, channels_of(index))} events")
