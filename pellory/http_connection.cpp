@@ -88,6 +88,11 @@ void HttpConnection::onRead(beast::error_code error) {
         answer(http::status::ok, consoleFile->contentType,
                std::string(reinterpret_cast<const char*>(consoleFile->bytes), consoleFile->size),
                keepAlive);
+    } else if (request.method() == http::verb::get && path == "/app") {
+        redirect("/app/", keepAlive);
+    } else if (const auto page =
+                   request.method() == http::verb::get ? pageFile(path) : std::nullopt) {
+        answer(http::status::ok, page->contentType.c_str(), page->bytes, keepAlive);
     } else if (request.method() == http::verb::get && path == "/health") {
         answer(http::status::ok, "application/json", service.handlers().health(), keepAlive);
     } else {
@@ -95,9 +100,22 @@ void HttpConnection::onRead(beast::error_code error) {
     }
 }
 
+std::optional<PageFolder::File> HttpConnection::pageFile(const std::string& path) const {
+    const auto& pages = service.handlers().pages;
+    if (!pages || !pages->enabled()) return std::nullopt;
+    const auto relative = PageFolder::pathUnder(path);
+    return relative ? pages->find(*relative) : std::nullopt;
+}
+
+void HttpConnection::redirect(const char* location, bool keepAlive) {
+    answer(http::status::moved_permanently, "text/plain", std::string(location) + "\n", keepAlive,
+           location);
+}
+
 void HttpConnection::answer(http::status status, const char* contentType, std::string body,
-                            bool keepAlive) {
+                            bool keepAlive, const char* location) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    if (location) response->set(http::field::location, location);
     response->set(http::field::server, "Pellory");
     response->set(http::field::content_type, contentType);
     response->set(http::field::cache_control, "no-store");

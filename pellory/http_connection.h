@@ -1,5 +1,6 @@
 // A connection before (or instead of) the web-socket upgrade: it reads HTTP
-// requests and answers GET / and GET /health, hands an accepted upgrade at
+// requests and answers GET / (the console), GET /app/... (the user's page
+// folder, when one is set) and GET /health, hands an accepted upgrade at
 // /ws to a ClientSession, and answers 403 to a stranger's origin, 503 when
 // every client place is taken and 404 to everything else.
 #ifndef PELLORY_HTTP_CONNECTION_H
@@ -9,6 +10,9 @@
 #include <boost/beast/http.hpp>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "pellory/page_folder.h"
 
 namespace Pellory {
 
@@ -29,7 +33,10 @@ private:
     void readNext();
     void onRead(boost::beast::error_code error);
     void answer(boost::beast::http::status status, const char* contentType, std::string body,
-                bool keepAlive);
+                bool keepAlive, const char* location = nullptr);
+    void redirect(const char* location, bool keepAlive);
+    /// The user's page file at `path` (under /app/), if the service has one.
+    std::optional<PageFolder::File> pageFile(const std::string& path) const;
 
     WebSocketService& service;
     boost::beast::tcp_stream stream;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pellory/origin_policy.h"
+#include "pellory/page_folder.h"
 
 namespace Pellory {
 
@@ -29,6 +30,8 @@ public:
         std::function<void(const std::shared_ptr<ClientSession>&, std::string)> onFrame;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
+        /// The user's page folder served at /app/ (serves nothing when unset).
+        std::shared_ptr<const PageFolder> pages;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when
