@@ -391,13 +391,19 @@ export class EventAssembler {
 // --- the client ---------------------------------------------------------------------
 
 function utf8Length(text) {
+  if (!/[^\x00-\x7f]/.test(text)) return text.length;
   let bytes = text.length;
   for (let i = 0; i < text.length; ++i) {
     const c = text.charCodeAt(i);
     if (c < 0x80) continue;
-    if (c < 0x800) bytes += 1;
-    else if (c >= 0xd800 && c <= 0xdbff) { bytes += 2; ++i; }
-    else bytes += 2;
+    if (c < 0x800) {
+      bytes += 1;
+    } else if (c >= 0xd800 && c <= 0xdbff) {
+      bytes += 2;
+      ++i;
+    } else {
+      bytes += 2;
+    }
   }
   return bytes;
 }
