@@ -1,4 +1,5 @@
-// Declarations of pellory-client.
+// Declarations of pellory-client (TypeScript 5.7 or later: the bytes are
+// Uint8Array<ArrayBuffer>).
 
 /** The launcher's first port when its command line names none. */
 export declare const DEFAULT_FIRST_PORT: 23490;
@@ -80,9 +81,9 @@ export interface DeviceEvent {
   /** "totalLength" of the event message: Base64 characters plus one, 0 without data. */
   totalLength: number;
   /** The event's data (its picture), or null when it has none or is a picture-compare event. */
-  data: Uint8Array | null;
+  data: Uint8Array<ArrayBuffer> | null;
   /** A picture-compare event's pictures, in "ImageInfo" order. */
-  pictures: Uint8Array[];
+  pictures: Uint8Array<ArrayBuffer>[];
   /** Per data block (the data, or each picture): the checks against "Length" and "CRC32". */
   checks: { length: Check; crc32: Check }[];
   /** A picture-compare event's "Similarity". */
