@@ -74,16 +74,18 @@ def health(port):
 class Service:
     """Harbex as scripts/run starts it, on a port of its choosing."""
 
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, env=None):
         self.program = os.path.join(bin_dir, "Harbex")
         self.process = None
         self.port = None
+        # PELLORY_SCENARIO, PELLORY_PAGE_DIR, ... for this service only.
+        self.env = dict(os.environ, **(env or {}))
 
     def start(self, base=None):
         """Starts Harbex at `base` (a free range when None) and waits for the
         port it serves on."""
         base = base or free_base_port()
-        self.process = subprocess.Popen([self.program, f"harbex://{base}"])
+        self.process = subprocess.Popen([self.program, f"harbex://{base}"], env=self.env)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
