@@ -360,6 +360,7 @@ function showMethods(reply) {
 // --- devices and subscriptions ------------------------------------------------------------
 
 let attachments = [];  // what host.attachments last answered
+const chosenEvent = new Map();  // channel -> the event name chosen on its row, kept over reloads
 
 function showDevices(reply) {
   const holder = $('#devices');
@@ -379,6 +380,10 @@ function showDevices(reply) {
                                                        : channelEntry;
       const choice = element('select', {'aria-label': 'event name'});
       for (const name of events) choice.append(element('option', {value: name}, name));
+      if (chosenEvent.has(channel) && events.includes(chosenEvent.get(channel))) {
+        choice.value = chosenEvent.get(channel);
+      }
+      choice.addEventListener('change', () => chosenEvent.set(channel, choice.value));
       const subscribe = element('button', {type: 'button', class: 'subscribe', 'data-channel': channel},
                                 'Subscribe');
       const unsubscribe = element('button', {type: 'button', class: 'unsubscribe',
@@ -464,6 +469,7 @@ function checkMark(checks) {
 
 function showEvent(event) {
   rates.events += 1;
+  window.consoleStats.events = (window.consoleStats.events || 0) + 1;
   const compare = event.code === PICTURE_COMPARE;
   const key = [event.deviceId, event.channel, compare ? 'compare' : 'data'].join('|');
   let card = latest.get(key);
