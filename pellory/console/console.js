@@ -6,6 +6,7 @@ import {connect, PICTURE_COMPARE} from '/client/pellory-client.js';
 const kMaxFrames = 1000;               // frames kept for the Messages panel
 const kMaxFrameBytes = 24 * 1024 * 1024;  // ... and their text at most
 const kMaxRows = 150;                  // message rows in the page at once
+const kRowsPerUpdate = 40;             // rows added at most per update; older ones are skipped
 const kRowText = 180;                  // characters of a frame shown in its row
 const kMaxEventRows = 40;              // rows of the event table
 const kPrettyStringLimit = 400;        // longer strings are shortened when pretty-printed
@@ -31,10 +32,13 @@ function svg(tag, attributes) {
   return made;
 }
 
+const two = (n) => (n < 10 ? '0' : '') + n;
+
 function clock(time) {
   const date = new Date(time);
-  return date.toLocaleTimeString([], {hour12: false}) + '.' +
-      String(date.getMilliseconds()).padStart(3, '0');
+  const ms = date.getMilliseconds();
+  return two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds()) + '.' +
+      (ms < 10 ? '00' : ms < 100 ? '0' : '') + ms;
 }
 
 function bytesText(count) {
@@ -43,16 +47,26 @@ function bytesText(count) {
   return (count / 1024 / 1024).toFixed(1) + ' MiB';
 }
 
-/// Work for the next animation frame, done once however often it is asked for.
+/// Every view changes at one cadence: work asked for is done together in one
+/// animation frame, at most every kViewInterval ms, however fast the cameras
+/// send. A person reads no faster, and the browser draws once for all.
+const kViewInterval = 250;
+const pendingViews = new Set();
+let viewsScheduled = false;
+
+function flushViews() {
+  viewsScheduled = false;
+  const works = [...pendingViews];
+  pendingViews.clear();
+  for (const work of works) work();
+}
+
 function later(work) {
-  let asked = false;
   return () => {
-    if (asked) return;
-    asked = true;
-    requestAnimationFrame(() => {
-      asked = false;
-      work();
-    });
+    pendingViews.add(work);
+    if (viewsScheduled) return;
+    viewsScheduled = true;
+    setTimeout(() => requestAnimationFrame(flushViews), kViewInterval);
   };
 }
 
@@ -474,8 +488,10 @@ function showEvent(event) {
   const key = [event.deviceId, event.channel, compare ? 'compare' : 'data'].join('|');
   let card = latest.get(key);
   if (!card) {
-    card = {element: element('figure', {class: compare ? 'card compare' : 'card', 'data-key': key}),
-            pending: null, drawing: false};
+    card = {pictureRow: element('div', {class: 'pictures'}), caption: element('figcaption'),
+            canvases: [], pending: null, decoding: false, decoded: null};
+    card.element = element('figure', {class: compare ? 'card compare' : 'card', 'data-key': key},
+                           card.pictureRow, card.caption);
     latest.set(key, card);
     $('#latest').append(card.element);
   }
@@ -492,54 +508,72 @@ function showDroppedEvent(error) {
   addEventRowsSoon();
 }
 
+/// At a view update each card decodes the newest event it was given (one
+/// at a time; the events that came meanwhile are skipped) and shows it at
+/// the next: decoding every picture of two cameras at their highest rate
+/// would take more than the page has.
+async function decodeCard(card) {
+  if (card.decoding || !card.pending) return;
+  const event = card.pending;
+  card.pending = null;
+  card.decoding = true;
+  const pictures = event.code === PICTURE_COMPARE ? event.pictures : event.data ? [event.data] : [];
+  const bitmaps = [];
+  for (const bytes of pictures) {
+    try {
+      bitmaps.push(await createImageBitmap(new Blob([bytes])));
+    } catch (e) {
+      bitmaps.push(null);  // bytes that are no picture the browser knows
+    }
+  }
+  if (card.decoded) card.decoded.bitmaps.forEach((b) => b && b.close());
+  card.decoded = {event, pictures, bitmaps};
+  card.decoding = false;
+  drawLatestSoon();
+}
+
 const drawLatestSoon = later(() => {
   for (const card of latest.values()) {
-    if (card.pending && !card.drawing) drawCard(card);
+    if (card.decoded) drawCard(card);
+    if (card.pending) decodeCard(card);
   }
 });
 
-/// Draws the newest event of a card; events that came while it was being
-/// drawn are skipped but the newest.
-async function drawCard(card) {
-  const event = card.pending;
-  card.pending = null;
-  card.drawing = true;
-  const pictures = event.code === PICTURE_COMPARE ? event.pictures : event.data ? [event.data] : [];
-  const canvases = [];
-  for (const bytes of pictures) {
+function drawCard(card) {
+  const {event, pictures, bitmaps} = card.decoded;
+  card.decoded = null;
+  while (card.canvases.length < bitmaps.length) {
     const canvas = element('canvas', {class: 'picture'});
-    try {
-      const bitmap = await createImageBitmap(new Blob([bytes]));
-      canvas.width = bitmap.width;
-      canvas.height = bitmap.height;
-      canvas.getContext('2d').drawImage(bitmap, 0, 0);
-      bitmap.close();
-      canvas.dataset.width = canvas.width;
-    } catch (e) {
-      canvas.width = 1;
-      canvas.height = 1;
-      canvas.dataset.undecodable = String(bytes.length);
+    card.canvases.push(canvas);
+    card.pictureRow.append(canvas);
+  }
+  card.canvases.forEach((canvas, i) => {
+    const bitmap = bitmaps[i];
+    canvas.hidden = i >= bitmaps.length;
+    if (canvas.hidden) return;
+    if (!bitmap) {
+      canvas.dataset.undecodable = String(pictures[i].length);
+      return;
     }
-    canvases.push(canvas);
-  }
+    if (canvas.width !== bitmap.width) canvas.width = bitmap.width;
+    if (canvas.height !== bitmap.height) canvas.height = bitmap.height;
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    bitmap.close();
+    canvas.dataset.width = canvas.width;
+  });
   const mark = checkMark(event.checks);
-  const caption = element('figcaption', {},
-                          element('b', {}, event.code || '(no code)'),
-                          ` device ${event.deviceId ?? '?'} \u00b7 channel ${event.channel ?? '?'}`,
-                          element('br'),
-                          `Time ${event.time ?? '\u2013'} \u00b7 Index ${event.index ?? '\u2013'} \u00b7 `,
-                          pictures.map((p) => bytesText(p.length)).join(' + ') || 'no data',
-                          ' ',
-                          element('span', {class: 'check ' + mark.state, title: mark.title}, mark.text));
+  card.caption.replaceChildren(
+      element('b', {}, event.code || '(no code)'),
+      ` device ${event.deviceId ?? '?'} \u00b7 channel ${event.channel ?? '?'}`,
+      element('br'),
+      `Time ${event.time ?? '\u2013'} \u00b7 Index ${event.index ?? '\u2013'} \u00b7 `,
+      pictures.map((p) => bytesText(p.length)).join(' + ') || 'no data',
+      ' ',
+      element('span', {class: 'check ' + mark.state, title: mark.title}, mark.text));
   if (event.code === PICTURE_COMPARE) {
-    caption.append(element('br'), `Similarity ${event.similarity ?? '\u2013'}`);
+    card.caption.append(element('br'), `Similarity ${event.similarity ?? '\u2013'}`);
   }
-  const pictureRow = element('div', {class: 'pictures'}, ...canvases);
-  if (!canvases.length) pictureRow.append(element('span', {class: 'hint'}, 'no picture'));
-  card.element.replaceChildren(pictureRow, caption);
   card.element.dataset.index = event.index ?? '';
-  card.drawing = false;
-  if (card.pending) drawLatestSoon();
 }
 
 const addEventRowsSoon = later(() => {
@@ -563,7 +597,7 @@ const addEventRowsSoon = later(() => {
   }
   body.prepend(fragment);
   while (body.rows.length > kMaxEventRows) body.lastElementChild.remove();
-  $('#event-count').textContent = `${rates.events} shown, ${rates.dropped} dropped`;
+  $('#event-count').textContent = `${window.consoleStats.events || 0} shown, ${rates.dropped} dropped`;
 });
 
 // --- messages -------------------------------------------------------------------------------
@@ -581,7 +615,7 @@ function recordFrame(frame) {
   while (frames.length > kMaxFrames || frameBytes > kMaxFrameBytes) frameBytes -= frames.shift().text.length;
   if (paused) return;
   unseen.push(frame);
-  if (unseen.length > kMaxRows) unseen = unseen.slice(-kMaxRows);
+  if (unseen.length > 2 * kRowsPerUpdate) unseen = unseen.slice(-kRowsPerUpdate);
   addMessageRowsSoon();
 }
 
@@ -634,7 +668,8 @@ function messageRow(frame) {
 const addMessageRowsSoon = later(() => {
   const list = $('#messages');
   const fragment = document.createDocumentFragment();
-  for (let i = unseen.length - 1; i >= 0; --i) fragment.append(messageRow(unseen[i]));
+  const newest = unseen.slice(-kRowsPerUpdate);
+  for (let i = newest.length - 1; i >= 0; --i) fragment.append(messageRow(newest[i]));
   unseen = [];
   list.prepend(fragment);
   while (list.children.length > kMaxRows) list.lastElementChild.remove();
@@ -642,7 +677,7 @@ const addMessageRowsSoon = later(() => {
 });
 
 function rerenderMessages() {
-  unseen = frames.slice(-kMaxRows);
+  unseen = frames.slice(-kRowsPerUpdate);
   $('#messages').replaceChildren();
   addMessageRowsSoon();
 }
