@@ -109,20 +109,36 @@ export function decodeBase64Into(text, target, offset) {
 
 // --- CRC-32 -------------------------------------------------------------------
 
-const kCrcTable = (() => {
-  const table = new Uint32Array(256);
+// Eight tables: eight bytes a step ("slicing by eight").
+const kCrcTables = (() => {
+  const tables = Array.from({length: 8}, () => new Uint32Array(256));
   for (let i = 0; i < 256; ++i) {
     let c = i;
     for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    table[i] = c >>> 0;
+    tables[0][i] = c >>> 0;
   }
-  return table;
+  for (let i = 0; i < 256; ++i) {
+    for (let t = 1; t < 8; ++t) {
+      const previous = tables[t - 1][i];
+      tables[t][i] = (tables[0][previous & 0xff] ^ (previous >>> 8)) >>> 0;
+    }
+  }
+  return tables;
 })();
 
 /** The CRC-32 (the one of zip and PNG) of `bytes`, as an unsigned number. */
 export function crc32(bytes) {
+  const [t0, t1, t2, t3, t4, t5, t6, t7] = kCrcTables;
   let crc = 0xffffffff;
-  for (let i = 0; i < bytes.length; ++i) crc = kCrcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  let i = 0;
+  const whole = bytes.length - (bytes.length % 8);
+  for (; i < whole; i += 8) {
+    const low = crc ^ (bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24));
+    const high = bytes[i + 4] | (bytes[i + 5] << 8) | (bytes[i + 6] << 16) | (bytes[i + 7] << 24);
+    crc = t7[low & 0xff] ^ t6[(low >>> 8) & 0xff] ^ t5[(low >>> 16) & 0xff] ^ t4[low >>> 24] ^
+          t3[high & 0xff] ^ t2[(high >>> 8) & 0xff] ^ t1[(high >>> 16) & 0xff] ^ t0[high >>> 24];
+  }
+  for (; i < bytes.length; ++i) crc = t0[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
   return (crc ^ 0xffffffff) >>> 0;
 }
 
