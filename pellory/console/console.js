@@ -42,7 +42,7 @@ function clock(time) {
 }
 
 function bytesText(count) {
-  if (count < 10000) return count + ' B';
+  if (count < 10000) return Math.round(count) + ' B';
   if (count < 10 * 1024 * 1024) return (count / 1024).toFixed(1) + ' KiB';
   return (count / 1024 / 1024).toFixed(1) + ' MiB';
 }
