@@ -3,17 +3,28 @@
 the DevTools protocol, against the service as scripts/run starts it (Harbex
 loading Pellory, which loads Tamsel).
 
-A user's session: open the page, wait for the connection, split the display
-into four, call "SetSplitRowAndCol" from its form (request and reply shown),
-click node 2 (the frame moves, "SelectedView" is listed),
-double-click it (it fills the display), restore it, subscribe to a camera
-(a picture is drawn), unsubscribe; stop the service and start it again on
-the same port (the page connects again by itself). Writes a screenshot of
-the page.
+A user's session: open the page, check that it fits the window at
+1024 x 700, 1366 x 768 and 1920 x 1080 with Messages in view, split the
+display into four, ask for nine and for 2 x 3 (answered visibly, the split
+buttons the display cannot show disabled), call "SetSplitRowAndCol" from its
+form (request and reply shown), click node 2 (the frame moves,
+"SelectedView" is listed), double-click it (it fills the display), restore
+it, subscribe to a camera (the host lists the attachment, a picture is drawn
+with its check mark), check the Messages panel (a reply exactly as it came
+with its round trip, a filter that keeps it with its request, the event's
+own JSON opened by pretty-printing), stop the service and start it again on
+the same port while events flow (the page connects again, the host holds
+the subscription once, pictures come again), unsubscribe. Any failed request
+of the page fails the test. Writes a screenshot of the page.
+
+With --load-seconds N instead: both cameras with every event at 50 ms, the
+console subscribed to both, for N seconds; fails when the service closes the
+page (1008 for falling behind, or any other change of the connection), and
+prints the events and frames per second and the browser's CPU share.
 
 Fails when chromium cannot run; it never skips.
 
-usage: console_browser_test.py --bin-dir DIR --screenshot FILE.png
+usage: console_browser_test.py --bin-dir DIR (--screenshot FILE.png | --load-seconds N)
 """
 
 import argparse
