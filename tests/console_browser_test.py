@@ -275,10 +275,14 @@ async def session(devtools_port, service, run):
             page.reader.cancel()
 
 
-async def open_console(page, service, width, height):
+async def open_console(page, service, width, height, watch_requests=True):
+    """Opens the console. With `watch_requests` a failed request of the page
+    is an error; the load run leaves it off, as the browser would then copy
+    every web-socket frame to the test."""
     await page.send("Page.enable")
     await page.send("Runtime.enable")
-    await page.send("Network.enable")
+    if watch_requests:
+        await page.send("Network.enable")
     await page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                     deviceScaleFactor=1, mobile=False)
     await page.send("Page.navigate", url=f"http://127.0.0.1:{service.port}/")
@@ -476,7 +480,7 @@ def cpu_ticks(root_pid):
 
 
 async def load_steps(page, service, seconds, browser_pid):
-    await open_console(page, service, 1920, 1080)
+    await open_console(page, service, 1920, 1080, watch_requests=False)
     await subscribe_all(page, 0)
     await subscribe_all(page, 1)
     await page.wait_for("consoleState.attachments?.length === 2", "both cameras subscribed")

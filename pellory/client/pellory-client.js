@@ -406,22 +406,13 @@ export class EventAssembler {
 
 // --- the client ---------------------------------------------------------------------
 
+let scratch = new Uint8Array(64 * 1024);
+const kEncoder = new TextEncoder();
+
+/** The UTF-8 size of `text`, without keeping its bytes. */
 function utf8Length(text) {
-  if (!/[^\x00-\x7f]/.test(text)) return text.length;
-  let bytes = text.length;
-  for (let i = 0; i < text.length; ++i) {
-    const c = text.charCodeAt(i);
-    if (c < 0x80) continue;
-    if (c < 0x800) {
-      bytes += 1;
-    } else if (c >= 0xd800 && c <= 0xdbff) {
-      bytes += 2;
-      ++i;
-    } else {
-      bytes += 2;
-    }
-  }
-  return bytes;
+  if (scratch.length < text.length * 3) scratch = new Uint8Array(text.length * 3);
+  return kEncoder.encodeInto(text, scratch).written;
 }
 
 /** One frame as it came or went, for those who want every frame. */

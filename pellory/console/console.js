@@ -4,7 +4,9 @@
 import {connect, PICTURE_COMPARE} from '/client/pellory-client.js';
 
 const kMaxFrames = 1000;               // frames kept for the Messages panel
-const kMaxFrameBytes = 24 * 1024 * 1024;  // ... and their text at most
+const kMaxTextBytes = 4 * 1024 * 1024; // ... their texts whole up to this many characters
+const kKeptHead = 2048;                // ... then only this many of each
+const kSmallFrame = 8 * 1024;          // a frame up to this size keeps its parsed value
 const kMaxRows = 150;                  // message rows in the page at once
 const kRowsPerUpdate = 40;             // rows added at most per update; older ones are skipped
 const kRowText = 180;                  // characters of a frame shown in its row
@@ -602,19 +604,50 @@ const addEventRowsSoon = later(() => {
 
 // --- messages -------------------------------------------------------------------------------
 
-const frames = [];        // the newest kMaxFrames frames, oldest first
-let frameBytes = 0;
-let unseen = [];          // frames not yet in the list
+// The Messages panel keeps a record of each frame: its text whole while
+// kMaxTextBytes of texts are kept, then only its first kKeptHead characters.
+// Holding every frame's text (and its parsed value) for long made the
+// browser collect garbage more than it did anything else.
+const frames = [];        // records of the newest kMaxFrames frames, oldest first
+let keptBytes = 0;        // characters of the whole texts kept
+let trimmedUpTo = 0;      // frames before this index keep only their head
+let unseen = [];          // records not yet in the list
 let paused = false;
 
 function recordFrame(frame) {
   rates.frames += 1;
   rates.bytes += frame.text.length;
-  frames.push(frame);
-  frameBytes += frame.text.length;
-  while (frames.length > kMaxFrames || frameBytes > kMaxFrameBytes) frameBytes -= frames.shift().text.length;
+  const small = frame.text.length <= kSmallFrame;
+  const record = {
+    direction: frame.direction,
+    time: frame.time,
+    size: frame.size,
+    id: frame.id,
+    method: frame.method,
+    roundTripMs: frame.roundTripMs,
+    late: frame.late,
+    binary: frame.binary,
+    text: frame.text,
+    trimmed: false,
+    message: small ? frame.message : undefined,
+    summary: summary(frame),
+  };
+  frames.push(record);
+  keptBytes += record.text.length;
+  while (frames.length > kMaxFrames) {
+    const gone = frames.shift();
+    if (!gone.trimmed) keptBytes -= gone.text.length;
+    trimmedUpTo = Math.max(0, trimmedUpTo - 1);
+  }
+  while (keptBytes > kMaxTextBytes && trimmedUpTo < frames.length - 1) {
+    const old = frames[trimmedUpTo++];
+    if (old.trimmed || old.text.length <= kKeptHead) continue;
+    keptBytes -= old.text.length;
+    old.text = JSON.parse(JSON.stringify(old.text.slice(0, kKeptHead)));  // a copy, not a slice of the whole
+    old.trimmed = true;
+  }
   if (paused) return;
-  unseen.push(frame);
+  unseen.push(record);
   if (unseen.length > 2 * kRowsPerUpdate) unseen = unseen.slice(-kRowsPerUpdate);
   addMessageRowsSoon();
 }
@@ -656,7 +689,7 @@ function messageRow(frame) {
                        element('span', {class: 'dir'}, frame.direction === 'out' ? '\u2192' : '\u2190'),
                        element('span', {class: 'time'}, clock(frame.time)),
                        element('span', {class: 'size'}, bytesText(frame.size)),
-                       element('span', {class: 'what'}, summary(frame)),
+                       element('span', {class: 'what'}, frame.summary),
                        element('span', {class: 'body'}, frame.text.length > kRowText
                            ? frame.text.slice(0, kRowText) + '\u2026' : frame.text));
   item.frame = frame;
@@ -685,6 +718,9 @@ function rerenderMessages() {
 /// The frame's own text, or pretty-printed: nested JSON inside strings is
 /// opened too, numbers keep their spelling ("800.0"), long strings are shortened.
 function frameText(frame, pretty) {
+  if (frame.trimmed) {
+    return frame.text + `\u2026 (only the first ${kKeptHead} characters of ${frame.size} bytes are still kept)`;
+  }
   if (!pretty) return frame.text;
   try {
     return prettyJson(frame.text, 0);
@@ -843,7 +879,8 @@ $('#pause').addEventListener('click', () => {
 });
 $('#clear-messages').addEventListener('click', () => {
   frames.length = 0;
-  frameBytes = 0;
+  keptBytes = 0;
+  trimmedUpTo = 0;
   unseen = [];
   $('#messages').replaceChildren();
   $('#message-count').textContent = '';
