@@ -497,6 +497,7 @@ export class PelloryClient {
     this.closed = false;
     this.retryTimer = null;
     this.retryIndex = 0;
+    this.probing = false;     // trying the ports now
     this.assembler = new EventAssembler((event) => this.emit('event', event),
                                         (error) => this.emit('error', error));
   }
@@ -633,13 +634,16 @@ export class PelloryClient {
 
   async reconnect() {
     this.retryTimer = null;
-    if (this.closed || this.socket) return;
+    if (this.closed || this.socket || this.probing) return;
     let socket;
+    this.probing = true;
     try {
       socket = await this.open();
     } catch (error) {
       if (!this.closed) this.scheduleReconnect({error});
       return;
+    } finally {
+      this.probing = false;
     }
     if (this.closed) {
       socket.close(1000);
@@ -651,15 +655,15 @@ export class PelloryClient {
 
   /** Drops the connection now and reconnects (at once, without waiting for the backoff). */
   reconnectNow() {
-    clearTimeout(this.retryTimer);
-    this.retryIndex = 0;
+    if (this.closed) return;
     if (this.socket) {
       const socket = this.socket;
       this.lost(socket, {code: 1000, reason: 'reconnecting'});
       try { socket.close(1000); } catch (e) { /* already gone */ }
-    } else if (!this.closed) {
-      this.reconnect();
     }
+    clearTimeout(this.retryTimer);
+    this.retryIndex = 0;
+    this.reconnect();
   }
 
   /** Closes for good: pending calls are rejected, nothing reconnects. */

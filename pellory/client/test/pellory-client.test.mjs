@@ -323,6 +323,16 @@ describe('reconnection', () => {
     assert.deepEqual(delays.slice(0, 7), [1000, 2000, 4000, 8000, 10000, 10000, 10000]);
   });
 
+  it('reconnectNow() reconnects at once and subscribes again', async () => {
+    const {client, network, seen} = await connected({reconnectDelays: [60000]});
+    await client.subscribe(3, 'All');
+    client.reconnectNow();
+    await until(() => seen.subscriptions.length === 1, 'the subscriptions checked', 1000);
+    assert.equal(network.sockets.length, 2);
+    assert.deepEqual(await client.attachments(), [{deviceId: 0, channel: 3, event: 'All'}]);
+    client.close();
+  });
+
   it('close() stops for good', async () => {
     const {client, network, seen} = await connected();
     client.close();
