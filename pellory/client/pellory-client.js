@@ -271,9 +271,11 @@ export class EventAssembler {
       return;
     }
     const total = event.totalLength;
-    if (fields.totalLength !== undefined && !(Number.isInteger(total) && total >= 0)) {
+    if (fields.totalLength !== undefined &&
+        !(Number.isInteger(fields.totalLength) && fields.totalLength >= 0)) {
       this.current = {event};
       this.drop(`"totalLength" ${JSON.stringify(fields.totalLength)} is no length`);
+      this.discarding = {any: true};  // its data, whatever it says, until the next event
       return;
     }
     if (total === 0) {
@@ -284,7 +286,7 @@ export class EventAssembler {
     if (total === 1 || (total - 1) % 4 !== 0) {
       this.current = {event};
       this.drop(`"totalLength" ${total} is no Base64 length plus one`);
-      this.discarding = {totalLength: total, code};
+      this.discarding = {any: true};
       return;
     }
     this.current = {
@@ -394,6 +396,7 @@ export class EventAssembler {
   isDiscarded(fields) {
     const d = this.discarding;
     if (!d) return false;
+    if (d.any) return true;
     if (d.compare) return fields.code === PICTURE_COMPARE && fields.bufferLengtn === undefined;
     return fields.totalLength === d.totalLength && (fields.code ?? '') === d.code;
   }

@@ -103,6 +103,19 @@ describe('an event that does not fit is dropped, reported, and the next one star
     });
   }
 
+  it('an event message whose "totalLength" is no length', async () => {
+    const {socket, seen} = await connected();
+    for (const bad of ['80073', -5, 1.5, 6]) {
+      const frames = snapshot.slice();
+      frames[0] = changed(frames[0], (f) => { f.totalLength = bad; });
+      feed(socket, frames);
+    }
+    assert.equal(seen.event.length, 0);
+    assert.equal(seen.error.length, 4, seen.error.map((e) => e.message).join('\n'));
+    feed(socket, snapshot);
+    assert.equal(seen.event.length, 1);
+  });
+
   it('a chunk missing: the next event message drops the incomplete one', async () => {
     const {socket, seen} = await connected();
     feed(socket, snapshot.slice(0, -1));
