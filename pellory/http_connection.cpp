@@ -4,6 +4,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/console_files.h"
+#include "pellory/http_policy.h"
 #include "pellory/service_limits.h"
 #include "pellory/web_socket_service.h"
 
@@ -50,7 +51,8 @@ void HttpConnection::onRead(beast::error_code error) {
     if (error) {
         // The peer went away, sent nonsense or took too long: drop it.
         if (error != http::error::end_of_stream) {
-            answer(http::status::bad_request, "text/plain", "bad request\n", false);
+            answer({}, RouteKind::Page, http::status::bad_request, "text/plain", "bad request\n",
+                   false);
         } else {
             shutDown();
         }
@@ -58,21 +60,24 @@ void HttpConnection::onRead(beast::error_code error) {
     }
     http::request<http::string_body> request = parser->release();
     const std::string path = pathOf(request.target());
+    const bool keepAlive = request.keep_alive();
+    const RouteKind kind = routeKindOf(path);
+    const HttpPolicy& policy = service.policy();
 
+    if (const auto refused = policy.refusal(request)) {
+        answer(request, kind, *refused, "text/plain",
+               *refused == http::status::forbidden ? "origin not allowed\n" : "wrong host\n",
+               false);
+        return;
+    }
     if (websocket::is_upgrade(request)) {
-        if (path != "/ws") {
-            answer(http::status::not_found, "text/plain", "not found\n", false);
-            return;
-        }
-        std::optional<std::string> origin;
-        const auto field = request.find(http::field::origin);
-        if (field != request.end()) origin = std::string(field->value());
-        if (!service.origins().accepts(origin)) {
-            answer(http::status::forbidden, "text/plain", "origin not allowed\n", false);
+        if (kind != RouteKind::WebSocket) {
+            answer(request, kind, http::status::not_found, "text/plain", "not found\n", false);
             return;
         }
         if (!service.reserveClientPlace()) {
-            answer(http::status::service_unavailable, "text/plain", "too many clients\n", false);
+            answer(request, kind, http::status::service_unavailable, "text/plain",
+                   "too many clients\n", false);
             return;
         }
         stream.expires_never();
@@ -81,22 +86,23 @@ void HttpConnection::onRead(beast::error_code error) {
         return;
     }
 
-    const bool keepAlive = request.keep_alive();
     const EmbeddedFile* consoleFile =
         request.method() == http::verb::get ? findConsoleFile(path) : nullptr;
     if (consoleFile) {
-        answer(http::status::ok, consoleFile->contentType,
+        answer(request, kind, http::status::ok, consoleFile->contentType,
                std::string(reinterpret_cast<const char*>(consoleFile->bytes), consoleFile->size),
                keepAlive);
     } else if (request.method() == http::verb::get && path == "/app") {
-        redirect("/app/", keepAlive);
+        answer(request, kind, http::status::moved_permanently, "text/plain", "/app/\n", keepAlive,
+               "/app/");
     } else if (const auto page =
                    request.method() == http::verb::get ? pageFile(path) : std::nullopt) {
-        answer(http::status::ok, page->contentType.c_str(), page->bytes, keepAlive);
-    } else if (request.method() == http::verb::get && path == "/health") {
-        answer(http::status::ok, "application/json", service.handlers().health(), keepAlive);
+        answer(request, kind, http::status::ok, page->contentType.c_str(), page->bytes, keepAlive);
+    } else if (request.method() == http::verb::get && kind == RouteKind::Status) {
+        answer(request, kind, http::status::ok, "application/json", service.handlers().health(),
+               keepAlive);
     } else {
-        answer(http::status::not_found, "text/plain", "not found\n", keepAlive);
+        answer(request, kind, http::status::not_found, "text/plain", "not found\n", keepAlive);
     }
 }
 
@@ -107,18 +113,15 @@ std::optional<PageFolder::File> HttpConnection::pageFile(const std::string& path
     return relative ? pages->find(*relative) : std::nullopt;
 }
 
-void HttpConnection::redirect(const char* location, bool keepAlive) {
-    answer(http::status::moved_permanently, "text/plain", std::string(location) + "\n", keepAlive,
-           location);
-}
-
-void HttpConnection::answer(http::status status, const char* contentType, std::string body,
+void HttpConnection::answer(const http::request<http::string_body>& request, RouteKind kind,
+                            http::status status, const char* contentType, std::string body,
                             bool keepAlive, const char* location) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     if (location) response->set(http::field::location, location);
     response->set(http::field::server, "Pellory");
     response->set(http::field::content_type, contentType);
     response->set(http::field::cache_control, "no-store");
+    service.policy().decorate(request, kind, *response);
     response->keep_alive(keepAlive);
     response->body() = std::move(body);
     response->prepare_payload();

@@ -1,8 +1,9 @@
 // A connection before (or instead of) the web-socket upgrade: it reads HTTP
 // requests and answers GET / (the console), GET /app/... (the user's page
 // folder, when one is set) and GET /health, hands an accepted upgrade at
-// /ws to a ClientSession, and answers 403 to a stranger's origin, 503 when
-// every client place is taken and 404 to everything else.
+// /ws to a ClientSession, and answers what HttpPolicy refuses (421, 403)
+// with nothing else, 503 when every client place is taken and 404 to
+// everything else.
 #ifndef PELLORY_HTTP_CONNECTION_H
 #define PELLORY_HTTP_CONNECTION_H
 
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "pellory/page_folder.h"
+
+#include "pellory/http_policy.h"
 
 namespace Pellory {
 
@@ -32,9 +35,9 @@ public:
 private:
     void readNext();
     void onRead(boost::beast::error_code error);
-    void answer(boost::beast::http::status status, const char* contentType, std::string body,
-                bool keepAlive, const char* location = nullptr);
-    void redirect(const char* location, bool keepAlive);
+    void answer(const boost::beast::http::request<boost::beast::http::string_body>& request,
+                RouteKind kind, boost::beast::http::status status, const char* contentType,
+                std::string body, bool keepAlive, const char* location = nullptr);
     /// The user's page file at `path` (under /app/), if the service has one.
     std::optional<PageFolder::File> pageFile(const std::string& path) const;
 
