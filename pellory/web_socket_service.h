@@ -18,6 +18,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/http_policy.h"
+#include "pellory/page_folder.h"
 
 namespace Pellory {
 
@@ -34,6 +35,8 @@ public:
         std::function<void(ClientId)> onClientGone;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
+        /// The user's page folder served at /app/ (serves nothing when unset).
+        std::shared_ptr<const PageFolder> pages;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when
