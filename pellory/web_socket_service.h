@@ -18,6 +18,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/http_policy.h"
+#include "pellory/page_folder.h"
 
 namespace Pellory {
 
@@ -34,6 +35,8 @@ public:
         std::function<void(ClientId)> onClientGone;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
+        /// The user's page folder served at /app/ (serves nothing when unset).
+        std::shared_ptr<const PageFolder> pages;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when
@@ -100,6 +103,9 @@ private:
     int connections = 0;
     bool stopped = false;
     std::atomic<std::size_t> unsentTotal{0};
+    /// Unsent messages above this make a burst, whose end returns memory.
+    static constexpr std::size_t kBurstBytes = 32u * 1024 * 1024;
+    std::atomic<bool> burst{false};
     std::chrono::steady_clock::time_point lastWarning{};
 
     // Destroyed first: pending handlers still reach the members above.

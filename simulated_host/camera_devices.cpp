@@ -319,7 +319,11 @@ void CameraDevices::deliverEvents(Attachment& attachment) {
         event["params"]["info"]["Events"].append(record);
         const std::string text = Foundation::WriteCompactJson(event);
         {
-            std::lock_guard<std::mutex> lock(deliveryMutex);
+            std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
+            while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
+                std::lock_guard<std::mutex> state(attachment.mutex);
+                if (attachment.stopping) return;
+            }
             const HostFramework::Recipient recipient(attachment.owner);
             attachment.handler(text.c_str(), data.data(), static_cast<int>(data.size()));
         }
