@@ -76,12 +76,15 @@ void HttpConnection::onRead(beast::error_code error) {
             return;
         }
         if (!service.reserveClientPlace()) {
+            service.warnLimit("every client place is taken; a new client gets 503");
             answer(request, kind, http::status::service_unavailable, "text/plain",
                    "too many clients\n", false);
             return;
         }
         stream.expires_never();
-        auto client = std::make_shared<ClientSession>(service, std::move(stream));
+        // A first frame may have come in the same write as the request.
+        auto client = std::make_shared<ClientSession>(service, std::move(stream),
+                                                      beast::buffers_to_string(buffer.data()));
         client->accept(std::move(request));
         return;
     }

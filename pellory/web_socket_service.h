@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,14 +83,14 @@ public:
     /// Closes the clients with the most unsent bytes until the total is
     /// within the budget again.
     void enforceBudget();
+    /// A line on the debug output that a limit was hit, at most once in 10 s
+    /// for each text.
+    void warnLimit(const std::string& what);
 
 private:
     WebSocketService(int port, HttpPolicy policy);
     void acceptNext();
     void onAccepted(boost::asio::ip::tcp::socket socket);
-    /// A line on the debug output, at most once per limit until it is no
-    /// longer hit for a while.
-    void warnLimit(const std::string& what);
 
     const int listenPort;
     Handlers callbacks;  // set by run(), before the I/O thread starts
@@ -106,7 +107,7 @@ private:
     /// Unsent messages above this make a burst, whose end returns memory.
     static constexpr std::size_t kBurstBytes = 32u * 1024 * 1024;
     std::atomic<bool> burst{false};
-    std::chrono::steady_clock::time_point lastWarning{};
+    std::map<std::string, std::chrono::steady_clock::time_point> lastWarnings;
 
     // Destroyed first: pending handlers still reach the members above.
     boost::asio::io_context io{1};
