@@ -14,6 +14,7 @@ import base64
 import json
 import os
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -129,6 +130,7 @@ class EventStream:
     def __init__(self):
         self.current = None
         self.events = []  # (record, [picture bytes...]) of complete events
+        self.arrivals = []  # when each of them began to arrive (time.time())
         self.selected = []
         self.problems = []
 
@@ -150,7 +152,7 @@ class EventStream:
                 self.problems.append("an event began before the last one was complete")
             record = json.loads(fields["event"])["params"]["info"]["Events"][0]
             self.current = {"record": record, "pictures": [], "chunks": [], "covered": 0,
-                            "total": fields.get("totalLength")}
+                            "total": fields.get("totalLength"), "arrival": time.time()}
             if record["Code"] == "CitizenPictureCompare":
                 self.current["wanted"] = len(record["Data"]["ImageInfo"])
             elif not self.current["total"]:
@@ -176,6 +178,7 @@ class EventStream:
 
     def finish(self):
         self.events.append((self.current["record"], self.current["pictures"]))
+        self.arrivals.append(self.current["arrival"])
         self.current = None
 
 
@@ -190,9 +193,41 @@ def picture_problems(record, pictures):
     for info, picture in zip(infos, pictures):
         if len(picture) != info["Length"] or f"{zlib.crc32(picture):08x}" != info["CRC32"]:
             problems.append("a picture differs from the device's bytes")
-        if picture[:2] != b"BM":
-            problems.append("a picture is no BMP")
+        size = picture_size(picture, info["Format"])
+        if size != (info["Width"], info["Height"]):
+            problems.append(f"a {info['Format']} picture of {info['Width']} x {info['Height']} "
+                            f"reads as {size}")
     return problems
+
+
+def picture_size(picture, kind):
+    """(width, height) of a whole baseline JPEG or a BMP file, None when the
+    bytes are not one."""
+    if kind == "BMP":
+        if picture[:2] != b"BM" or len(picture) < 26:
+            return None
+        return struct.unpack("<ii", picture[18:26])
+    if kind != "JPEG" or picture[:2] != b"\xff\xd8" or picture[-2:] != b"\xff\xd9":
+        return None
+    at = 2
+    while at + 4 <= len(picture) and picture[at] == 0xFF:
+        marker, length = picture[at + 1], struct.unpack(">H", picture[at + 2:at + 4])[0]
+        if marker == 0xC0:  # baseline frame: precision, height, width
+            height, width = struct.unpack(">HH", picture[at + 5:at + 9])
+            return width, height
+        at += 2 + length
+    return None
+
+
+def time_problems(record, received):
+    """What is wrong with the camera's clock in the event, taken at most a
+    second before the event arrived."""
+    utc = record.get("UTC", 0) / 1000
+    if not received - 1 <= utc <= received:
+        return [f"UTC {record.get('UTC')} is not within a second before {received:.3f}"]
+    if record.get("Time") != time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(int(utc))):
+        return [f"Time {record.get('Time')} is not the local time of UTC {record.get('UTC')}"]
+    return []
 
 
 async def call(ws, request_id, method, params=None, stream=None, timeout=30):
@@ -268,8 +303,8 @@ async def events_and_methods(service):
         await read_events(ws, stream, lambda: seen("Snapshot") and seen("CitizenPictureCompare"), 30)
         check(seen("Snapshot"), "a snapshot event arrives")
         check(seen("CitizenPictureCompare"), "a picture-compare event arrives")
-        for record, pictures in stream.events:
-            for problem in picture_problems(record, pictures):
+        for (record, pictures), arrival in zip(stream.events, stream.arrivals):
+            for problem in picture_problems(record, pictures) + time_problems(record, arrival):
                 check(False, f"{record['Code']} {record['Index']}: {problem}")
         check(not stream.problems, "messages arrive complete and in order: " + "; ".join(stream.problems[:3]))
 
@@ -577,7 +612,8 @@ def scenario(big_camera):
     ]
     if big_camera:
         cameras.append({"deviceId": 3, "name": "Big", "channels": [2], "pictureWidth": 1024,
-                        "pictureHeight": 768, "events": [{"code": "Snapshot", "intervalMs": 150}]})
+                        "pictureHeight": 768, "pictureFormat": "BMP",
+                        "events": [{"code": "Snapshot", "intervalMs": 150}]})
     return {"nodeCount": 4, "cameras": cameras}
 
 
