@@ -47,6 +47,19 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
     display.watch([this](std::function<void()> step) { mainThread.post(std::move(step)); },
                   [this](const std::string& text) { notifyClients(text); });
     const SimulatedHost::Scenario& setup = cameras.scenario();
+    display.showCameras([&setup](int index) {
+        const auto shown = setup.cameraOfNode(index);
+        const SimulatedHost::Camera* camera =
+            shown ? setup.camera(shown->deviceId, shown->channel) : nullptr;
+        if (!camera) return Json::Value();
+        Json::Value value(Json::objectValue);
+        value["deviceId"] = shown->deviceId;
+        value["channel"] = shown->channel;
+        value["name"] = camera->name;
+        value["width"] = camera->pictureWidth;
+        value["height"] = camera->pictureHeight;
+        return value;
+    });
     customerInfo.customerName = setup.customerName;
     customerInfo.scopeName = setup.scopeName;
     // The device of the event requests is the host itself, which reaches

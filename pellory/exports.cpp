@@ -92,6 +92,9 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
             bridge->handleFrame(client, std::move(frame));
         };
         handlers.health = [bridge] { return bridge->health(); };
+        handlers.livePicture = [bridge](unsigned deviceId, int channel) {
+            return bridge->cameraDevices().livePicture(deviceId, channel);
+        };
         if (!service->run(std::move(handlers))) {
             state.endHostWhenIdle();
             return 0;

@@ -1,9 +1,11 @@
-// The table of host methods, and the two every service has: host.methods
-// and host.devices.
+// The table of host methods, and those of the host itself: host.methods,
+// host.devices, host.selectView and host.trigger.
 #include "pellory/host_methods.h"
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "pellory/bridge.h"
 #include "pellory/wire_protocol.h"
@@ -39,9 +41,46 @@ Json::Value selectView(Bridge& bridge, const Json::Value& params) {
     return fastdelegate::guardedCall(slots.selectView, index.asInt(), 0);
 }
 
+/// A camera delivers one event now, the way a client's own tests get an
+/// event without waiting for the cameras' timers:
+/// {"deviceId": n, "channel": n, "code": "Snapshot"} -> {"delivered": the
+/// number of attachments that get it}. The device id may also be given as
+/// the text host.devices lists.
+Json::Value trigger(Bridge& bridge, const Json::Value& params) {
+    const auto member = [&](const char* name) -> const Json::Value& {
+        return params.isObject() ? params[name] : Json::Value::nullSingleton();
+    };
+    const Json::Value& deviceId = member("deviceId");
+    unsigned device = 0;
+    if (deviceId.isUInt()) {
+        device = deviceId.asUInt();
+    } else if (deviceId.isString() && !deviceId.asString().empty() &&
+               deviceId.asString().size() <= 10 &&
+               deviceId.asString().find_first_not_of("0123456789") == std::string::npos &&
+               std::stoull(deviceId.asString()) <= 0xFFFFFFFFull) {
+        device = static_cast<unsigned>(std::stoull(deviceId.asString()));
+    } else {
+        throw HostMethodError{kInvalidParams, "\"deviceId\" must be a device id"};
+    }
+    if (!member("channel").isInt()) {
+        throw HostMethodError{kInvalidParams, "\"channel\" must be an integer"};
+    }
+    if (!member("code").isString()) {
+        throw HostMethodError{kInvalidParams, "\"code\" must be an event code"};
+    }
+    std::string error;
+    const std::optional<int> delivered = bridge.cameraDevices().trigger(
+        device, member("channel").asInt(), member("code").asString(), &error);
+    if (!delivered) throw HostMethodError{kInvalidParams, error};
+    Json::Value result(Json::objectValue);
+    result["delivered"] = *delivered;
+    return result;
+}
+
 const bool registered = registerHostMethod("host.methods", &methods) &&
                         registerHostMethod("host.devices", &devices) &&
-                        registerHostMethod("host.selectView", &selectView);
+                        registerHostMethod("host.selectView", &selectView) &&
+                        registerHostMethod("host.trigger", &trigger);
 
 }  // namespace
 

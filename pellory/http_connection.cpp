@@ -19,6 +19,45 @@ std::string pathOf(beast::string_view target) {
     const std::string text(target);
     return text.substr(0, text.find('?'));
 }
+
+/// A decimal number of at most nine digits, so that it fits an int.
+bool readNumber(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+        return false;
+    }
+    out = std::stoi(text);
+    return true;
+}
+
+/// The device id and channel of "/cameras/<deviceId>/<channel>/live.jpg".
+bool readLivePath(const std::string& path, unsigned& deviceId, int& channel) {
+    static const std::string prefix = "/cameras/", suffix = "/live.jpg";
+    if (path.size() <= prefix.size() + suffix.size() || path.compare(0, prefix.size(), prefix) ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix)) {
+        return false;
+    }
+    const std::string middle =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const auto slash = middle.find('/');
+    int device = 0;
+    if (slash == std::string::npos || !readNumber(middle.substr(0, slash), device) ||
+        !readNumber(middle.substr(slash + 1), channel)) {
+        return false;
+    }
+    deviceId = static_cast<unsigned>(device);
+    return true;
+}
+
+/// Whether a request for the service's pictures comes from its own pages
+/// (or from a program, which sends neither header): a browser names a
+/// foreign page in Origin or in Sec-Fetch-Site, and such a page may not
+/// read what the cameras see, whatever origins may open the web socket.
+bool fromOwnPage(const http::request<http::string_body>& request, const OriginPolicy& origins) {
+    const auto origin = request.find(http::field::origin);
+    if (origin != request.end() && !origins.isOwn(std::string(origin->value()))) return false;
+    const auto site = request.find("Sec-Fetch-Site");
+    return site == request.end() || site->value() == "same-origin" || site->value() == "none";
+}
 }  // namespace
 
 HttpConnection::HttpConnection(WebSocketService& owner, boost::asio::ip::tcp::socket socket)
@@ -82,6 +121,8 @@ void HttpConnection::onRead(beast::error_code error) {
     }
 
     const bool keepAlive = request.keep_alive();
+    unsigned liveDevice = 0;
+    int liveChannel = 0;
     const EmbeddedFile* consoleFile =
         request.method() == http::verb::get ? findConsoleFile(path) : nullptr;
     if (consoleFile) {
@@ -90,9 +131,27 @@ void HttpConnection::onRead(beast::error_code error) {
                keepAlive);
     } else if (request.method() == http::verb::get && path == "/health") {
         answer(http::status::ok, "application/json", service.handlers().health(), keepAlive);
+    } else if (request.method() == http::verb::get && readLivePath(path, liveDevice, liveChannel)) {
+        answerLivePicture(request, liveDevice, liveChannel, keepAlive);
     } else {
         answer(http::status::not_found, "text/plain", "not found\n", keepAlive);
     }
+}
+
+void HttpConnection::answerLivePicture(const http::request<http::string_body>& request,
+                                       unsigned deviceId, int channel, bool keepAlive) {
+    if (!fromOwnPage(request, service.origins())) {
+        answer(http::status::forbidden, "text/plain", "not for a foreign page\n", keepAlive);
+        return;
+    }
+    const auto& live = service.handlers().livePicture;
+    const auto picture = live ? live(deviceId, channel) : nullptr;
+    if (!picture) {
+        answer(http::status::not_found, "text/plain", "no such camera channel\n", keepAlive);
+        return;
+    }
+    answer(http::status::ok, "image/jpeg", std::string(picture->begin(), picture->end()),
+           keepAlive);
 }
 
 void HttpConnection::answer(http::status status, const char* contentType, std::string body,

@@ -1,7 +1,7 @@
 // A connection before (or instead of) the web-socket upgrade: it reads HTTP
-// requests and answers GET / and GET /health, hands an accepted upgrade at
-// /ws to a ClientSession, and answers 403 to a stranger's origin, 503 when
-// every client place is taken and 404 to everything else.
+// requests and answers GET /, GET /health and the cameras' live pictures, hands an accepted upgrade
+// at /ws to a ClientSession, and answers 403 to a stranger's origin, 503 when every client place is
+// taken and 404 to everything else.
 #ifndef PELLORY_HTTP_CONNECTION_H
 #define PELLORY_HTTP_CONNECTION_H
 
@@ -28,6 +28,11 @@ public:
 private:
     void readNext();
     void onRead(boost::beast::error_code error);
+    /// GET /cameras/<deviceId>/<channel>/live.jpg, for the service's own
+    /// pages only.
+    void answerLivePicture(
+        const boost::beast::http::request<boost::beast::http::string_body>& request,
+        unsigned deviceId, int channel, bool keepAlive);
     void answer(boost::beast::http::status status, const char* contentType, std::string body,
                 bool keepAlive);
 

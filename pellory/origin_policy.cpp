@@ -12,8 +12,9 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 OriginPolicy::OriginPolicy(int port, const std::string& allowedList) {
-    allowed.insert("http://127.0.0.1:" + std::to_string(port));
-    allowed.insert("http://localhost:" + std::to_string(port));
+    own.insert("http://127.0.0.1:" + std::to_string(port));
+    own.insert("http://localhost:" + std::to_string(port));
+    allowed = own;
     std::string::size_type start = 0;
     while (start <= allowedList.size()) {
         std::string::size_type comma = allowedList.find(',', start);

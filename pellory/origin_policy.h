@@ -22,8 +22,12 @@ public:
     /// header) is accepted. Origins compare exactly, without case folding
     /// of the path-free form the browser sends.
     bool accepts(const std::optional<std::string>& origin) const;
+    /// Whether `origin` is one of the service's own origins (never a listed
+    /// one): what may read the service's pictures.
+    bool isOwn(const std::string& origin) const { return own.count(origin) > 0; }
 
 private:
+    std::set<std::string> own;
     std::set<std::string> allowed;
 };
 

@@ -29,6 +29,11 @@ public:
         std::function<void(const std::shared_ptr<ClientSession>&, std::string)> onFrame;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
+        /// The live picture (JPEG) of a camera channel, or null for a channel
+        /// there is not; on the I/O thread.
+        std::function<std::shared_ptr<const std::vector<unsigned char>>(unsigned deviceId,
+                                                                        int channel)>
+            livePicture;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when

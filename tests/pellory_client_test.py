@@ -403,6 +403,74 @@ async def origins(service):
                   f"origin {origin}: {error}")
 
 
+def http_get(port, path, headers=None):
+    """(status, content type, body) of a GET."""
+    request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", headers=headers or {})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status, answer.headers.get("Content-Type"), answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers.get("Content-Type"), b""
+
+
+async def cameras_on_demand(service, scenario):
+    print("live pictures, the nodes' cameras, host.trigger", flush=True)
+    port = service.port
+    sizes = {(c["deviceId"], channel): (c["pictureWidth"], c["pictureHeight"])
+             for c in scenario["cameras"] for channel in c["channels"]}
+    for (device, channel), size in sizes.items():
+        status, kind, body = http_get(port, f"/cameras/{device}/{channel}/live.jpg")
+        check(status == 200 and kind == "image/jpeg" and picture_size(body, "JPEG") == size,
+              f"live.jpg of {device}/{channel} is a JPEG of {size} ({status} {kind})")
+    first = http_get(port, "/cameras/1/0/live.jpg")[2]
+    await asyncio.sleep(0.5)
+    check(http_get(port, "/cameras/1/0/live.jpg")[2] != first, "the live picture is renewed")
+    for path in ["/cameras/1/1/live.jpg", "/cameras/9/0/live.jpg", "/cameras/x/0/live.jpg",
+                 "/cameras/1/0/live.png", "/cameras/1/99999999999/live.jpg", "/cameras//0/live.jpg"]:
+        check(http_get(port, path)[0] == 404, f"GET {path} answers 404")
+    own = f"http://127.0.0.1:{port}"
+    for headers, status in [({"Origin": own}, 200), ({"Origin": f"http://localhost:{port}"}, 200),
+                            ({"Sec-Fetch-Site": "same-origin"}, 200), ({"Sec-Fetch-Site": "none"}, 200),
+                            ({"Origin": "http://evil.example"}, 403),
+                            ({"Origin": "https://console.example"}, 403),  # may open the socket, not this
+                            ({"Sec-Fetch-Site": "cross-site"}, 403), ({"Sec-Fetch-Site": "same-site"}, 403),
+                            ({"Origin": own, "Sec-Fetch-Site": "cross-site"}, 403)]:
+        got = http_get(port, "/cameras/1/0/live.jpg", headers)[0]
+        check(got == status, f"live.jpg with {headers} answers {status} ({got})")
+
+    async with service.connect() as ws:
+        display = (await call(ws, 1, "host.display", stream=Discard()))["result"]
+        shown = [(n.get("camera") or {}).get("channel") for n in display["nodes"]]
+        check(display["nodes"] and all((n["camera"]["deviceId"], n["camera"]["channel"]) in sizes
+                                       for n in display["nodes"] if n.get("camera")) and None not in shown,
+              f"host.display names a camera channel for every node ({shown})")
+
+    async with service.connect() as a, service.connect() as b, service.connect() as c:
+        for ws, channel, event in [(a, 0, "All"), (b, 0, "Snapshot"), (c, 1, "All")]:
+            reply = await call(ws, 1, "SubscribeEvent", {"channel": channel, "event": event}, Discard())
+            check(reply.get("result") is True, f"subscribed to {channel} {event}")
+        for params, result in [({"deviceId": 1, "channel": 0, "code": "Snapshot"}, 2),
+                               ({"deviceId": "1", "channel": 0, "code": "CitizenPictureCompare"}, 1),
+                               ({"deviceId": 2, "channel": 1, "code": "Snapshot"}, 1)]:
+            reply = await call(a, 2, "host.trigger", params, Discard())
+            check(reply.get("result") == {"delivered": result},
+                  f"host.trigger {params} reaches {result} ({reply})")
+        for params, message in [({"deviceId": 9, "channel": 0, "code": "Snapshot"}, "no device 9"),
+                                ({"deviceId": 1, "channel": 1, "code": "Snapshot"},
+                                 "device 1 has no channel 1"),
+                                ({"deviceId": 1, "channel": 0, "code": "Motion"},
+                                 'device 1 delivers no event "Motion"'),
+                                ({"deviceId": 1, "channel": "0", "code": "Snapshot"},
+                                 '"channel" must be an integer'),
+                                ({"deviceId": -1, "channel": 0, "code": "Snapshot"},
+                                 '"deviceId" must be a device id')]:
+            reply = await call(a, 3, "host.trigger", params, Discard())
+            check(reply.get("error") == {"code": -32602, "message": message},
+                  f"host.trigger {params} answers {message} ({reply})")
+        for ws, channel, event in [(a, 0, "All"), (b, 0, "Snapshot"), (c, 1, "All")]:
+            await call(ws, 4, "UnSubscribeEvent", {"channel": channel, "event": event}, Discard())
+
+
 async def limits(service):
     print("limits: 1 MiB frame, 33rd client, HTTP pages", flush=True)
     async with service.connect() as big, service.connect() as bystander:
@@ -632,11 +700,13 @@ async def run(arguments):
         finally:
             check(service.stop() == 0, "Harbex exits with 0 after the load run")
         return
-    service = Service(arguments.runner, scenario(big_camera=True))
+    played = scenario(big_camera=True)
+    service = Service(arguments.runner, played)
     try:
         for case in (methods_and_devices, events_and_methods, non_ascii_names, error_codes, origins,
                      limits, slow_client):
             await case(service)
+        await cameras_on_demand(service, played)
         await stop_with_clients(service)
     finally:
         if service.process.poll() is None:
