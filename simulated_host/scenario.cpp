@@ -277,8 +277,9 @@ bool parseStrictly(const std::string& text, Json::Value& root, std::string& reas
     int line = 0, column = 0;
     const auto message = errors.find("\n  ");
     const auto end = errors.find('\n', message + 3);
-    const std::string what =
+    std::string what =
         message == std::string::npos ? "" : errors.substr(message + 3, end - message - 3);
+    if (!what.empty() && what.back() == '.') what.pop_back();
     if (std::sscanf(errors.c_str(), "* Line %d, Column %d", &line, &column) == 2) {
         reason = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
                  (what.empty() ? "not JSON" : what);
