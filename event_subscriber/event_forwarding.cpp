@@ -11,6 +11,7 @@
 
 #include "event_subscriber/event_subscrible.h"
 #include "event_subscriber/snap_manager_message.h"
+#include "foundation/fast_delegate.h"
 #include "module/ansi_text.h"
 #include "module/base64.h"
 #include "module/json_text.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "event_subscriber/event_subscrible.h"
+#include "foundation/fast_delegate.h"
 #include "module/ansi_text.h"
 #include "module/base64.h"
 #include "module/json_text.h"

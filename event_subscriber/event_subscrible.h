@@ -15,9 +15,9 @@
 
 #include <string>
 
+#include "contract/host_context.h"
+#include "contract/host_interfaces.h"
 #include "foundation/shared_ptr.h"
-#include "module/host_context.h"
-#include "module/host_interfaces.h"
 
 namespace Json {
 class Value;

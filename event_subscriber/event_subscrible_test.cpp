@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/any.h"
+#include "foundation/fast_delegate.h"
+#include "module/type_name.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include "event_subscriber/event_subscrible.h"
+#include "foundation/fast_delegate.h"
 #include "module/json_text.h"
 
 namespace Tamsel {

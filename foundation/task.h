@@ -6,27 +6,11 @@
 
 #include <cstddef>
 
-#include "foundation/deleting_destructor.h"
+#include "contract/slot_zero.h"
+#include "contract/task.h"
 #include "foundation/fast_delegate.h"
 
 namespace Foundation {
-
-/// Shared with the host and the launcher in Microsoft's layout: slot 0 the
-/// deleting destructor, slot 1 run, slot 2 release.
-class ITask {
-public:
-    /// Slot 0: destroys the task, and frees it when `flags` holds
-    /// kFreeMemory.
-    virtual void* deletingDestructor(unsigned flags) = 0;
-    /// Performs the task.
-    virtual bool run() = 0;
-    /// Ends the task's life: after it the task no longer exists.
-    virtual bool release() = 0;
-
-protected:
-    /// Tasks are destroyed only through slot 0.
-    ~ITask() = default;
-};
 
 /// Destroys and frees a task through its slot 0; null is ignored.
 inline void DeleteTask(ITask* task) { DeleteThroughSlot0(task); }

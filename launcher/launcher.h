@@ -9,8 +9,6 @@
 
 namespace Harbex {
 
-/// The thread message that carries a task: lParam is an ITask pointer.
-constexpr unsigned kTaskMessage = 0x465;
 /// The first port when the command line names none.
 constexpr int kDefaultFirstPort = 23490;
 /// How many consecutive ports are tried.

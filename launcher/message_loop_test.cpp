@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/task.h"
+#include "contract/service_library.h"
+#include "contract/slot_zero.h"
+#include "contract/task.h"
 #include "launcher/launcher.h"
 
 namespace {
@@ -47,10 +49,10 @@ TEST(MessageLoopTest, RunsPostedTasksOnItsThreadInArrivalOrder) {
         auto post = [&](unsigned id, Foundation::ITask* task) {
             Platform::postThreadMessage(loopThread, id, 0, reinterpret_cast<std::intptr_t>(task));
         };
-        post(Harbex::kTaskMessage, new RecordingTask("first", &ranOn[0]));
-        post(Harbex::kTaskMessage, nullptr);  // ignored
-        post(0x0400, nullptr);                // dispatched, not run
-        post(Harbex::kTaskMessage, new RecordingTask("second", &ranOn[1]));
+        post(ServiceLibrary::kTaskMessage, new RecordingTask("first", &ranOn[0]));
+        post(ServiceLibrary::kTaskMessage, nullptr);  // ignored
+        post(0x0400, nullptr);                        // dispatched, not run
+        post(ServiceLibrary::kTaskMessage, new RecordingTask("second", &ranOn[1]));
         post(Platform::kQuitMessage, nullptr);
     });
     Harbex::RunMessageLoop();
@@ -68,7 +70,7 @@ TEST(MessageLoopTest, SameTaskTypePostedTwiceRunsTwice) {
     const Platform::ThreadId self = Platform::currentThreadId();
     for (const char* name : {"a", "b"}) {
         Platform::postThreadMessage(
-            self, Harbex::kTaskMessage, 0,
+            self, ServiceLibrary::kTaskMessage, 0,
             reinterpret_cast<std::intptr_t>(new RecordingTask(name, &ranOn)));
     }
     Platform::postThreadMessage(self, Platform::kQuitMessage, 0, 0);

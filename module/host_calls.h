@@ -5,9 +5,9 @@
 #ifndef MODULE_HOST_CALLS_H
 #define MODULE_HOST_CALLS_H
 
+#include "contract/host_context.h"
 #include "foundation/com_method.h"
 #include "foundation/task.h"
-#include "module/host_context.h"
 
 namespace Tamsel {
 

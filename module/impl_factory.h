@@ -7,9 +7,9 @@
 #ifndef MODULE_IMPL_FACTORY_H
 #define MODULE_IMPL_FACTORY_H
 
+#include "contract/host_context.h"
 #include "foundation/any.h"
 #include "foundation/shared_ptr.h"
-#include "module/host_context.h"
 #include "module/module_registry.h"
 #include "module/type_name.h"
 

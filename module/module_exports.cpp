@@ -1,4 +1,4 @@
-#include "module/module_exports.h"
+#include "contract/module_exports.h"
 
 #include "module/module_registry.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "contract/host_context.h"
 #include "foundation/any.h"
-#include "module/host_context.h"
 
 namespace Tamsel {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "contract/host_interfaces.h"
+
 namespace Tamsel {
 
 template <class T>
@@ -38,5 +40,13 @@ const char* TypeName() {
     struct Tamsel::TypeKeyword<Type> {                 \
         static constexpr const char* value = "struct"; \
     };
+
+// The host's service interfaces are structs.
+TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IRemoteDeviceMgrSet)
+TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IDeviceManagerSet)
+TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::ICustomerInfoSet)
+TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IRealtimeStreamMgrSet)
+TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IWinEventManagerSet)
+TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IMultiNodeDisplayMgrSet)
 
 #endif

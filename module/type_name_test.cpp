@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "module/host_interfaces.h"
+#include "contract/host_interfaces.h"
 
 namespace Tamsel {
 class CSampleObject {};

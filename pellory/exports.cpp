@@ -2,7 +2,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
+#include "contract/service_library.h"
 #include "pellory/bridge.h"
 #include "pellory/client_session.h"
 #include "pellory/main_thread.h"
@@ -126,3 +128,7 @@ PELLORY_EXPORT void StopBrantel(int port) {
     } catch (...) {
     }
 }
+
+static_assert(std::is_same_v<decltype(&StartBrantel), ServiceLibrary::StartBrantelFunction> &&
+                  std::is_same_v<decltype(&StopBrantel), ServiceLibrary::StopBrantelFunction>,
+              "the exports have the contract's signatures");

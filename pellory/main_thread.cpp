@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "contract/service_library.h"
+#include "foundation/task.h"
+
 namespace Pellory {
 
 namespace {
@@ -46,7 +49,7 @@ void MainThread::post(std::function<void()> work) {
 
 bool MainThread::handOver(Foundation::ITask* task) {
     if (launcherQueue) {
-        return Platform::postThreadMessage(target, kTaskMessage,
+        return Platform::postThreadMessage(target, ServiceLibrary::kTaskMessage,
                                            reinterpret_cast<std::intptr_t>(task));
     }
     std::lock_guard<std::mutex> lock(mutex);

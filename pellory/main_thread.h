@@ -1,5 +1,5 @@
 // The thread on which the host runs the module's tasks and every client
-// call: the launcher's main thread, reached as thread message 0x465 like
+// call: the launcher's main thread, reached by the launcher's task message like
 // every task the launcher runs. A program without thread messages (a test
 // that loads the library itself, on POSIX) gets a thread of the service's
 // own instead, so that the same work still runs one piece at a time.
@@ -12,13 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#include "foundation/task.h"
+#include "contract/task.h"
 #include "pellory/thread_messages.h"
 
 namespace Pellory {
-
-/// The launcher's task message: lParam carries an ITask pointer.
-constexpr unsigned kTaskMessage = 0x465;
 
 class MainThread {
 public:

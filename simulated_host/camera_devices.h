@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "module/host_interfaces.h"
+#include "contract/host_interfaces.h"
 #include "simulated_host/host_framework.h"
 #include "simulated_host/scenario.h"
 

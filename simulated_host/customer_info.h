@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "module/host_interfaces.h"
+#include "contract/host_interfaces.h"
 #include "simulated_host/host_framework.h"
 
 namespace SimulatedHost {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "module/host_interfaces.h"
+#include "contract/host_interfaces.h"
 #include "simulated_host/host_framework.h"
 
 namespace SimulatedHost {

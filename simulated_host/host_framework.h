@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "contract/host_context.h"
 #include "foundation/any.h"
 #include "foundation/com_method.h"
 #include "foundation/task.h"
-#include "module/host_context.h"
 #include "simulated_host/service_block.h"
 #include "simulated_host/service_names.h"
 

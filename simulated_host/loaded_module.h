@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "module/host_context.h"
+#include "contract/host_context.h"
 
 namespace SimulatedHost {
 

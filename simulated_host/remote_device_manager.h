@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "module/host_interfaces.h"
+#include "contract/host_interfaces.h"
 #include "simulated_host/host_framework.h"
 
 namespace SimulatedHost {

@@ -3,7 +3,7 @@
 #ifndef SIMULATED_HOST_SERVICE_NAMES_H
 #define SIMULATED_HOST_SERVICE_NAMES_H
 
-#include "module/host_interfaces.h"
+#include "contract/host_interfaces.h"
 
 namespace SimulatedHost {
 

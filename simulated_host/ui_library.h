@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
+#include "contract/ui_controls.h"
 #include "simulated_host/host_framework.h"
-#include "video_display/ui_controls.h"
 
 namespace SimulatedHost {
 

@@ -22,11 +22,11 @@
 
 #include <json/value.h>
 
+#include "contract/host_context.h"
+#include "contract/host_interfaces.h"
 #include "foundation/shared_ptr.h"
 #include "foundation/task.h"
 #include "module/host_calls.h"
-#include "module/host_context.h"
-#include "module/host_interfaces.h"
 #include "video_display/node_record.h"
 
 namespace Tamsel {

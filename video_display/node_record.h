@@ -5,7 +5,7 @@
 #include <limits>
 #include <map>
 
-#include "video_display/ui_controls.h"
+#include "contract/ui_controls.h"
 
 namespace Tamsel {
 

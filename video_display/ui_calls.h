@@ -6,8 +6,8 @@
 
 #include <cmath>
 
+#include "contract/ui_controls.h"
 #include "foundation/truncate.h"
-#include "video_display/ui_controls.h"
 
 namespace Tamsel {
 

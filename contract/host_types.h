@@ -1,7 +1,8 @@
 // Plain values that cross the host boundary in the display manager's and
-// the window event manager's slots.
-#ifndef MODULE_HOST_TYPES_H
-#define MODULE_HOST_TYPES_H
+// the window event manager's slots: the host makes them, the module reads
+// them and hands copies back.
+#ifndef CONTRACT_HOST_TYPES_H
+#define CONTRACT_HOST_TYPES_H
 
 #include <cstdint>
 

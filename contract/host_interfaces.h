@@ -1,16 +1,17 @@
-// The six host service interfaces: structures of delegates that the module
-// fetches with queryObject and holds as CSharedPtr. The module calls some
-// slots and fills others with its own delegates, overwriting the host's.
-// Slots are in declaration order; that order is part of the contract.
-#ifndef MODULE_HOST_INTERFACES_H
-#define MODULE_HOST_INTERFACES_H
+// The six host service interfaces: structures of delegates that the host
+// implements and registers under their type names ("struct
+// FerrinComponentInterface::IRemoteDeviceMgrSet", ...). The module fetches
+// them with queryObject and holds them as CSharedPtr; it calls some slots and
+// fills others with its own delegates, overwriting the host's. Slots are in
+// declaration order; that order is part of the contract.
+#ifndef CONTRACT_HOST_INTERFACES_H
+#define CONTRACT_HOST_INTERFACES_H
 
 #include <cstddef>
 
-#include "foundation/fast_delegate.h"
-#include "module/host_context.h"
-#include "module/host_types.h"
-#include "module/type_name.h"
+#include "contract/delegate.h"
+#include "contract/host_context.h"
+#include "contract/host_types.h"
 
 namespace Tessaron {
 class DisplayView;
@@ -106,12 +107,5 @@ static_assert(offsetof(IMultiNodeDisplayMgrSet, getDisplayView) == delegatePosit
               sizeof(IMultiNodeDisplayMgrSet) == delegatePosition(24));
 
 }  // namespace FerrinComponentInterface
-
-TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IRemoteDeviceMgrSet)
-TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IDeviceManagerSet)
-TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::ICustomerInfoSet)
-TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IRealtimeStreamMgrSet)
-TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IWinEventManagerSet)
-TAMSEL_DECLARE_STRUCT_TYPE_NAME(FerrinComponentInterface::IMultiNodeDisplayMgrSet)
 
 #endif

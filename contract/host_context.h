@@ -1,20 +1,17 @@
 // HostContext: the host framework's table of delegates handed to every
-// factory. The module reads positions 2, 4, 5, 7, 8, 9 and 11 (two-word
-// delegates counted from 0); the other positions are not read. An empty
-// delegate is not bound: the module skips the call and takes the empty
-// result (fastdelegate::guardedCall).
-#ifndef MODULE_HOST_CONTEXT_H
-#define MODULE_HOST_CONTEXT_H
+// factory. The host implements it and fills the positions; the module only
+// reads them, at positions 2, 4, 5, 7, 8, 9 and 11 (two-word delegates
+// counted from 0); the other positions are not read. An empty delegate is
+// not bound: the module skips the call and takes the empty result.
+#ifndef CONTRACT_HOST_CONTEXT_H
+#define CONTRACT_HOST_CONTEXT_H
 
 #include <cstddef>
 
-#include "foundation/any.h"
-#include "foundation/fast_delegate.h"
-
-namespace Foundation {
-class ITask;
-class IComInterface;
-}  // namespace Foundation
+#include "contract/any.h"
+#include "contract/com_interface.h"
+#include "contract/delegate.h"
+#include "contract/task.h"
 
 namespace FerrinComponentInterface {
 

@@ -7,9 +7,10 @@
 // would move every later operation by one. The boundary interfaces therefore
 // declare slot 0 as this explicit operation instead of a C++ virtual
 // destructor, keep their own destructor protected, and are destroyed only
-// through it: `Foundation::DeleteThroughSlot0(object)`.
-#ifndef FOUNDATION_DELETING_DESTRUCTOR_H
-#define FOUNDATION_DELETING_DESTRUCTOR_H
+// through it: `Foundation::DeleteThroughSlot0(object)`. Each side implements
+// slot 0 for the objects it makes, so each frees what it allocated.
+#ifndef CONTRACT_SLOT_ZERO_H
+#define CONTRACT_SLOT_ZERO_H
 
 #include <new>
 #include <type_traits>

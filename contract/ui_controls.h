@@ -1,5 +1,6 @@
 // The objects of the host's UI-controls library that the display calls.
-// They belong to the host: the display creates some through the library,
+// The host's library implements them; the module only calls them. They
+// belong to the host: the display creates some through the library,
 // never releases any, and relies only on the operations declared here, in
 // the order each object declares them (the order is part of the contract).
 //
@@ -9,11 +10,11 @@
 // virtual table; an inline function of the same name without it reads as a
 // plain call. The objects have no virtual destructor: the display never
 // destroys them.
-#ifndef VIDEO_DISPLAY_UI_CONTROLS_H
-#define VIDEO_DISPLAY_UI_CONTROLS_H
+#ifndef CONTRACT_UI_CONTROLS_H
+#define CONTRACT_UI_CONTROLS_H
 
-#include "foundation/fast_delegate.h"
-#include "module/host_types.h"
+#include "contract/delegate.h"
+#include "contract/host_types.h"
 
 namespace Tessaron {
 

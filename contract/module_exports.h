@@ -1,9 +1,10 @@
-// The module's whole contract with the host framework: four functions,
-// exported by their plain names. Everything else stays hidden.
-#ifndef MODULE_MODULE_EXPORTS_H
-#define MODULE_MODULE_EXPORTS_H
+// The module's four exports, by their plain names: the module implements
+// them, the host finds them by name and calls them in this order. Everything
+// else of the module stays hidden.
+#ifndef CONTRACT_MODULE_EXPORTS_H
+#define CONTRACT_MODULE_EXPORTS_H
 
-#include "module/host_context.h"
+#include "contract/host_context.h"
 
 #if defined(_WIN32)
 #define TAMSEL_EXPORT __declspec(dllexport)

@@ -1,8 +1,9 @@
-// The one count shared between threads: a 32-bit signed use count changed
-// by atomic increment and decrement (the Interlocked functions on Windows,
-// the compiler's atomics elsewhere).
-#ifndef FOUNDATION_ATOMIC_COUNT_H
-#define FOUNDATION_ATOMIC_COUNT_H
+// The counted block's use count: a 32-bit signed integer that both sides
+// change only by atomic increment and decrement (the Interlocked functions on
+// Windows, the compiler's atomics elsewhere).
+// Both sides implement it: the host and the module each count atomically.
+#ifndef CONTRACT_ATOMIC_COUNT_H
+#define CONTRACT_ATOMIC_COUNT_H
 
 #include <cstdint>
 
