@@ -244,6 +244,10 @@ async def reply_to(ws, request_id, stream=None, timeout=30):
     deadline = time.monotonic() + timeout
     while True:
         text = await asyncio.wait_for(ws.recv(), max(0.1, deadline - time.monotonic()))
+        if isinstance(text, bytes):  # an event in a code page (EventStream.feed)
+            if stream is not None:
+                stream.feed(text)
+            continue
         message = json.loads(text)
         if "id" in message and ("result" in message or "error" in message):
             if message["id"] == request_id:
