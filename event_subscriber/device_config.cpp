@@ -13,7 +13,6 @@ namespace {
 
 /// Ten times the event requests' buffer: configurations are larger.
 constexpr int kConfigBufferSize = 10240;
-constexpr int kTimeout = 20000;
 
 /// JsonCpp's boolean reading of a success flag, without its throws: false
 /// for null, false, 0, an empty string and an empty array or object.
@@ -54,7 +53,7 @@ const char* CEventSubscrible::GetDeviceConfig(unsigned deviceID, const char* nam
     const std::string text = WriteStyledJson(request);
     std::string reply(kConfigBufferSize, '\0');
     if (!fastdelegate::guardedCall(remoteDeviceMgr->sendRequest, deviceID, text.c_str(), &reply[0],
-                                   kConfigBufferSize - 1, kTimeout)) {
+                                   kConfigBufferSize - 1, kRequestTimeoutMs)) {
         return "";
     }
     reply[kConfigBufferSize - 1] = '\0';  // whatever the host wrote

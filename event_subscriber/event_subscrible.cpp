@@ -16,23 +16,13 @@ using FerrinComponentInterface::IRemoteDeviceMgrSet;
 
 namespace {
 
-/// Hands the host an Any holding a delegate to `handler` for `signal`. A
-/// host that throws has not connected it; the object lives on unconnected.
+/// Connects `handler` for `signal`. A host that throws has not connected
+/// it; the object lives on unconnected.
 void connect(HostContext* context, const char* signal, fastdelegate::FastDelegate0<void> handler) {
     try {
-        Foundation::Any held(handler);
-        fastdelegate::guardedCall(context->connectSignal, signal, held);
+        ConnectSignal(*context, signal, handler);
     } catch (...) {
     }
-}
-
-/// The service the host registered under I's type name; throws "bad cast"
-/// when it has none.
-template <class I>
-Foundation::CSharedPtr<I> lookUp(HostContext* context) {
-    const Foundation::Any found =
-        fastdelegate::guardedCall(context->queryObject, "", TypeName<I>());
-    return Foundation::AnyCast<Foundation::CSharedPtr<I>>(found);
 }
 
 }  // namespace
@@ -44,9 +34,9 @@ CEventSubscrible::CEventSubscrible(HostContext* context) : hostContext(context) 
 
 void CEventSubscrible::OnImplComLoaded() {
     try {
-        remoteDeviceMgr = lookUp<IRemoteDeviceMgrSet>(hostContext);
-        deviceManager = lookUp<IDeviceManagerSet>(hostContext);
-        customerInfo = lookUp<ICustomerInfoSet>(hostContext);
+        remoteDeviceMgr = LookUpService<IRemoteDeviceMgrSet>(*hostContext);
+        deviceManager = LookUpService<IDeviceManagerSet>(*hostContext);
+        customerInfo = LookUpService<ICustomerInfoSet>(*hostContext);
         // Without all three services the published methods could do nothing.
         if (!remoteDeviceMgr || !deviceManager || !customerInfo) return;
         const char* customer = fastdelegate::guardedCall(customerInfo->getCustomerName);

@@ -30,6 +30,9 @@ class SnapManagerMessage;
 /// The event code whose pictures travel whole, one message each.
 constexpr char kPictureCompareCode[] = "CitizenPictureCompare";
 
+/// How long the host may take over each device request, in milliseconds.
+constexpr int kRequestTimeoutMs = 20000;
+
 class CEventSubscrible {
 public:
     /// Keeps the host context (not owned) and attaches OnImplComLoaded.

@@ -17,7 +17,6 @@ namespace {
 /// Reply buffers of the event requests; the host is told one byte less, so
 /// the reply stays zero-terminated.
 constexpr int kReplyBufferSize = 1024;
-constexpr int kTimeout = 20000;
 
 Json::Value oneItem(const Json::Value& item) {
     Json::Value array(Json::arrayValue);
@@ -75,7 +74,7 @@ unsigned CEventSubscrible::GetSnapManagerInstance() {
     char reply[kReplyBufferSize] = {};
     const unsigned deviceId = deviceIdOf(deviceManager);
     if (!fastdelegate::guardedCall(remoteDeviceMgr->sendRequest, deviceId, text.c_str(), reply,
-                                   kReplyBufferSize - 1, kTimeout)) {
+                                   kReplyBufferSize - 1, kRequestTimeoutMs)) {
         return 0;
     }
     reply[kReplyBufferSize - 1] = '\0';  // whatever the host wrote
@@ -92,7 +91,7 @@ bool CEventSubscrible::SubscribeEvent(int channel, const char* event) {
     const DeviceEventHandler handler =
         fastdelegate::MakeDelegate<&CEventSubscrible::OnDeviceEvent>(this);
     return fastdelegate::guardedCall(remoteDeviceMgr->sendAttachRequest, deviceId, text.c_str(),
-                                     reply, kReplyBufferSize - 1, &handler, kTimeout);
+                                     reply, kReplyBufferSize - 1, &handler, kRequestTimeoutMs);
 }
 
 bool CEventSubscrible::UnSubscribeEvent(int channel, const char* event) {
@@ -102,7 +101,7 @@ bool CEventSubscrible::UnSubscribeEvent(int channel, const char* event) {
     const unsigned deviceId = deviceIdOf(deviceManager);
     if (!remoteDeviceMgr) return false;
     return fastdelegate::guardedCall(remoteDeviceMgr->sendDetachRequest, deviceId, text.c_str(),
-                                     reply, kReplyBufferSize - 1, kTimeout);
+                                     reply, kReplyBufferSize - 1, kRequestTimeoutMs);
 }
 
 std::string CEventSubscrible::FileProcRequest(const char* method, int channel, const char* event) {

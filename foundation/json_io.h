@@ -1,6 +1,6 @@
 // Reading JSON text, looking into what was read, and writing it in the
-// styled form: the JSON operations that method objects share with the rest
-// of the module.
+// styled and the compact form: the JSON operations that method objects
+// share with the rest of the module and with the stand-ins.
 //
 // Needs JsonCpp's headers and library: whoever includes this links JsonCpp
 // (the foundation target itself does not, because the launcher uses it too).
@@ -35,6 +35,18 @@ inline bool ParseJson(const char* text, Json::Value& root) {
 inline std::string WriteStyledJson(const Json::Value& value) {
     Json::StyledWriter writer;
     return writer.write(value);
+}
+
+/// The compact form, for messages on the wire and device replies: no blanks
+/// and no line breaks, members in ascending byte order. String bytes of 0x80
+/// and above are written unchanged, so UTF-8 text stays as it is and other
+/// bytes are not turned into "\ufffd"; `"`, `\` and control characters are
+/// escaped.
+inline std::string WriteCompactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
 }
 
 /// The member `name` of `value`; null when missing or `value` is no object.

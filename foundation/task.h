@@ -15,6 +15,21 @@ namespace Foundation {
 /// Destroys and frees a task through its slot 0; null is ignored.
 inline void DeleteTask(ITask* task) { DeleteThroughSlot0(task); }
 
+/// What a receiver does with a task handed to it: runs it once, then
+/// releases it; a null task is ignored. Nothing the task throws leaves here,
+/// and a throwing run does not keep the task from its release.
+inline void RunThenRelease(ITask* task) {
+    if (!task) return;
+    try {
+        task->run();
+    } catch (...) {
+    }
+    try {
+        task->release();
+    } catch (...) {
+    }
+}
+
 template <class A>
 struct Tuple1 {
     A first;

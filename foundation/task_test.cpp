@@ -108,4 +108,41 @@ TEST(TaskTest, DeleteTaskDestroysTheTaskWithoutRunningItAndIgnoresNull) {
     EXPECT_TRUE(target.log.empty());
 }
 
+// A task from elsewhere (the host, another module) whose run and release
+// throw: the receiver still releases it, and nothing leaves RunThenRelease.
+class ThrowingTask final : public ITask {
+public:
+    explicit ThrowingTask(std::vector<std::string>& record) : log(record) {}
+    void* deletingDestructor(unsigned flags) override {
+        return Foundation::DestroyInSlot0(this, flags);
+    }
+    bool run() override {
+        log.push_back("run");
+        throw std::bad_alloc();
+    }
+    bool release() override {
+        log.push_back("release");
+        Foundation::DeleteTask(this);
+        throw 1;
+    }
+
+private:
+    std::vector<std::string>& log;
+};
+
+TEST(TaskTest, RunThenReleaseRunsOnceReleasesOnceAndContainsThrows) {
+    std::vector<std::string> log;
+    Foundation::RunThenRelease(new ThrowingTask(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"run", "release"}));
+
+    Tracked target;
+    InstanceTracker::reset();
+    Foundation::RunThenRelease(
+        new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(2)}));
+    EXPECT_EQ(target.log, (std::vector<std::string>{"note 2"}));
+    EXPECT_EQ(InstanceTracker::alive(), 0);
+
+    Foundation::RunThenRelease(nullptr);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "foundation/utf8.h"
+
 namespace Tamsel {
 namespace Platform {
 
@@ -22,57 +24,22 @@ namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-/// The length of the well-formed UTF-8 sequence at `text`, or 0 if the
-/// sequence there is ill-formed; in that case `*illFormed` is the length of
-/// its maximal ill-formed prefix (at least 1), which one U+FFFD replaces.
-size_t sequenceLength(const unsigned char* text, size_t* illFormed) {
-    const unsigned char lead = text[0];
-    if (lead < 0x80) {
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // no overlong forms
-        if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-    } else {
-        *illFormed = 1;
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = text[i];  // the terminator ends every sequence
-        const unsigned char min = i == 1 ? low : 0x80;
-        const unsigned char max = i == 1 ? high : 0xBF;
-        if (next < min || next > max) {
-            *illFormed = i;
-            return 0;
-        }
-    }
-    return length;
-}
-
 /// The text with every ill-formed sequence replaced by U+FFFD.
 std::string wellFormed(const char* utf8) {
     std::string result;
     const unsigned char* text = reinterpret_cast<const unsigned char*>(utf8);
-    while (*text != 0) {
+    size_t left = std::strlen(utf8);
+    while (left > 0) {
         size_t illFormed = 0;
-        const size_t length = sequenceLength(text, &illFormed);
+        const size_t length = Foundation::Utf8SequenceLength(text, left, &illFormed);
+        const size_t step = length > 0 ? length : illFormed;
         if (length == 0) {
             result += kReplacement;
-            text += illFormed;
         } else {
             result.append(reinterpret_cast<const char*>(text), length);
-            text += length;
         }
+        text += step;
+        left -= step;
     }
     return result;
 }
@@ -105,7 +72,8 @@ std::string convert(iconv_t converter, std::string input) {
         }
         output += '?';
         size_t skipped = 0;
-        const size_t length = sequenceLength(reinterpret_cast<unsigned char*>(in), &skipped);
+        const size_t length =
+            Foundation::Utf8SequenceLength(reinterpret_cast<unsigned char*>(in), inLeft, &skipped);
         const size_t step = length > 0 ? length : 1;
         in += step;
         inLeft -= step;

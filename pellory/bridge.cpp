@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contract/com_interface.h"
 #include "foundation/json_io.h"
 #include "pellory/client_session.h"
 #include "pellory/host_methods.h"
@@ -37,8 +38,10 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
       cameras(host, std::move(scenario)) {
     host.keepCallLog = false;
     host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
-    host.clientSink = [this](const char* text) {
-        if (heldMessages) {
+    host.clientSink = [this](const char* text, SimulatedHost::ClientId recipient) {
+        if (recipient != 0) {
+            notifyClient(recipient, text);
+        } else if (heldMessages) {
             heldMessages->emplace_back(text);
         } else {
             notifyClients(text);
@@ -108,67 +111,74 @@ void Bridge::notifyClients(const std::string& text) {
     for (WebSocketService* service : services) service->broadcast(shared);
 }
 
-void Bridge::handleFrame(const std::shared_ptr<ClientSession>& client, std::string frame) {
+void Bridge::notifyClient(ClientId client, const std::string& text) {
+    auto shared = std::make_shared<const std::string>(text);
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    for (WebSocketService* service : services) service->sendTo(client, shared);
+}
+
+void Bridge::handleFrame(PendingCall call, std::string frame) {
     Request request;
     std::string error;
     if (!readRequest(frame, request, error)) {
-        client->send(std::move(error));
-        client->callAnswered();
+        call.answer(std::move(error));
         return;
     }
-    std::weak_ptr<ClientSession> weak = client;
-    mainThread.post([this, weak, text = std::move(frame)] {
+    call.setRequestId(request.id);
+    mainThread.post([this, call, request = std::move(request), text = std::move(frame)] {
+        if (!call.clientConnected()) return;  // gone before its turn: nobody to answer
         std::vector<std::string> held;
         heldMessages = &held;
-        if (auto caller = weak.lock()) {  // else gone before its turn
-            runRequest(caller, text);
-            caller->callAnswered();
+        host.caller = call.clientId();
+        try {
+            runRequest(call, request, text);
+        } catch (...) {
+            // answered as not answered when the call ends
         }
+        host.caller = 0;
         heldMessages = nullptr;
         for (const std::string& message : held) notifyClients(message);
     });
 }
 
-void Bridge::runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame) {
-    Request request;
-    std::string error;
-    if (!readRequest(frame, request, error)) {
-        client->send(std::move(error));
-        return;
-    }
+void Bridge::clientGone(ClientId client) {
+    mainThread.post([this, client] { cameras.detachClient(client); });
+}
+
+void Bridge::runRequest(const PendingCall& call, const Request& request, const std::string& frame) {
     if (request.method.compare(0, std::strlen(kHostMethodPrefix), kHostMethodPrefix) == 0) {
         HostMethod method = findHostMethod(request.method);
         if (!method) {
-            client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
+            call.answer(errorFrame(request.id, kMethodNotFound, "Method not found"));
             return;
         }
         try {
-            client->send(resultFrame(request.id, method(*this, request.params)));
+            call.answer(resultFrame(request.id, method(*this, request.params)));
         } catch (const HostMethodError& refused) {
-            client->send(errorFrame(request.id, refused.code, refused.message));
+            call.answer(errorFrame(request.id, refused.code, refused.message));
         } catch (...) {
-            client->send(errorFrame(request.id, kInternalError, "Internal error"));
+            call.answer(errorFrame(request.id, kInternalError, "Internal error"));
         }
         return;
     }
     Foundation::IComInterface* method = host.method(request.method);
     if (!method) {
-        client->send(errorFrame(request.id, kMethodNotFound, "Method not found"));
+        call.answer(errorFrame(request.id, kMethodNotFound, "Method not found"));
         return;
     }
     if (!method->checkParameters(request.paramCount, frame.c_str())) {
-        client->send(errorFrame(request.id, kInvalidParams, "Invalid params"));
+        call.answer(errorFrame(request.id, kInvalidParams, "Invalid params"));
         return;
     }
     ReplySink sink;
     Foundation::ReplyDelegate reply = fastdelegate::MakeDelegate<&ReplySink::receive>(&sink);
     const bool invoked = method->invoke(request.id, frame.c_str(), reply);
     if (invoked && sink.replied) {
-        client->send(std::move(sink.text));
+        call.answer(std::move(sink.text));
     } else {
         // A method that neither replied nor failed visibly would leave the
         // client waiting for ever.
-        client->send(errorFrame(request.id, kInternalError, "The method gave no reply"));
+        call.answer(errorFrame(request.id, kInternalError, "The method gave no reply"));
     }
 }
 
@@ -185,11 +195,12 @@ Json::Value Bridge::describeMethods() {
         entry["params"] = Json::Value(Json::arrayValue);
         const int count = method->parameterCount();
         if (count > 0 && count <= 16) {
-            std::vector<char> names(static_cast<std::size_t>(count) * 100, '\0');
+            constexpr std::size_t kSlot = Foundation::kNameSlotSize;
+            std::vector<char> names(static_cast<std::size_t>(count) * kSlot, '\0');
             if (method->parameterNames(names.data(), count)) {
                 for (int i = 0; i < count; ++i) {
-                    entry["params"].append(std::string(&names[static_cast<std::size_t>(i) * 100],
-                                                       strnlen(&names[i * 100], 100)));
+                    const char* slot = &names[static_cast<std::size_t>(i) * kSlot];
+                    entry["params"].append(std::string(slot, strnlen(slot, kSlot)));
                 }
             }
         }
@@ -222,7 +233,7 @@ std::string Bridge::health() {
     status["clients"] = clients;
     status["cameras"] = static_cast<int>(cameras.scenario().cameras.size());
     status["attachments"] = cameras.attachmentCount();
-    return compactJson(status);
+    return Foundation::WriteCompactJson(status);
 }
 
 }  // namespace Pellory

@@ -2,8 +2,11 @@
 // library, display manager, window events, customer information, device
 // manager, stream manager and cameras, with Tamsel loaded from the
 // service's own folder through its four exports. Client requests reach the
-// module's method objects here; the module's messages go to every client of
-// every running port.
+// module's method objects here. A client owns the attachments its calls
+// made: what the module sends while it forwards an attachment's event goes
+// to that client alone, and its attachments end when it leaves. Every other
+// message of the module goes to every client of every running port, and a
+// reply to its caller.
 //
 // Threads: the bridge is made and ended on the launcher's main thread, and
 // every client call and every task of the module runs there, one at a
@@ -18,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "pellory/client_session.h"
 #include "pellory/display_methods.h"
+#include "pellory/wire_protocol.h"
 #include "simulated_host/camera_devices.h"
 #include "simulated_host/customer_info.h"
 #include "simulated_host/device_manager.h"
@@ -32,7 +37,6 @@
 
 namespace Pellory {
 
-class ClientSession;
 class MainThread;
 class WebSocketService;
 
@@ -51,9 +55,13 @@ public:
     void addService(WebSocketService* service);
     void removeService(WebSocketService* service);
 
-    /// A text frame of a client, from the service's I/O thread: a request
-    /// answered on the main thread, or an error answered at once.
-    void handleFrame(const std::shared_ptr<ClientSession>& client, std::string frame);
+    /// A text frame of a client, from the service's I/O thread: read once,
+    /// then a request answered on the main thread, or an error answered at
+    /// once.
+    void handleFrame(PendingCall call, std::string frame);
+    /// A client left, from the service's I/O thread: its attachments end
+    /// (on the main thread, after every call it made).
+    void clientGone(ClientId client);
 
     /// The status of GET /health.
     std::string health();
@@ -72,11 +80,15 @@ public:
     /// Sends `text` to every client of every running port, as one frame;
     /// any thread.
     void notifyClients(const std::string& text);
+    /// Sends `text` to the one client `client`, wherever it is connected.
+    void notifyClient(ClientId client, const std::string& text);
+    /// The client whose call runs now (main thread), 0 for none.
+    ClientId caller() const { return host.caller; }
     /// Whether the module loaded with its four exports.
     bool moduleLoaded() const { return module.ready(); }
 
 private:
-    void runRequest(const std::shared_ptr<ClientSession>& client, const std::string& frame);
+    void runRequest(const PendingCall& call, const Request& request, const std::string& frame);
 
     MainThread& mainThread;
     // In this order, so that the host, holding objects whose code lives in

@@ -1,5 +1,6 @@
 #include "pellory/client_session.h"
 
+#include <atomic>
 #include <boost/asio/post.hpp>
 
 #include "pellory/service_limits.h"
@@ -12,13 +13,67 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
+// --- PendingCall ---------------------------------------------------------------
+
+struct PendingCall::State {
+    std::weak_ptr<ClientSession> client;
+    ClientId clientId;
+    Json::Value requestId;  // null until the request is read
+    mutable std::mutex mutex;
+    mutable bool answered = false;
+
+    ~State() {
+        auto session = client.lock();
+        if (!session) return;
+        if (!answered) {
+            session->send(errorFrame(requestId, kInternalError, "The call was not answered"));
+        }
+        session->callEnded();
+    }
+};
+
+PendingCall::PendingCall(const std::shared_ptr<ClientSession>& client)
+    : state(std::make_shared<State>()) {
+    state->client = client;
+    state->clientId = client->id();
+    client->callStarted();
+}
+
+ClientId PendingCall::clientId() const { return state->clientId; }
+
+bool PendingCall::clientConnected() const {
+    auto session = state->client.lock();
+    if (!session) return false;
+    std::lock_guard<std::mutex> lock(session->mutex);
+    return !session->closing;
+}
+
+void PendingCall::setRequestId(int id) { state->requestId = id; }
+
+void PendingCall::answer(std::string reply) const {
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->answered) return;
+        state->answered = true;
+    }
+    if (auto session = state->client.lock()) session->send(std::move(reply));
+}
+
+// --- ClientSession -------------------------------------------------------------
+
+namespace {
+std::atomic<ClientId> lastClientId{0};
+}  // namespace
+
 ClientSession::ClientSession(WebSocketService& owner, beast::tcp_stream&& stream)
-    : service(owner), socket(std::move(stream)), closeTimer(socket.get_executor()) {
+    : service(owner), clientId(++lastClientId), socket(std::move(stream)),
+      closeTimer(socket.get_executor()) {
     service.connectionOpened();
 }
 
 ClientSession::~ClientSession() {
-    service.releaseClientPlace();
+    if (!left) service.releaseClientPlace();
+    service.removeUnsent(unsentBytes);  // a write that never completed
     service.connectionClosed();
 }
 
@@ -38,12 +93,14 @@ void ClientSession::accept(Request request) {
             self->end();
             return;
         }
-        // From now on the session bounds its close handshake itself: a close
-        // may wait behind a frame that a slow client has not yet taken.
+        // From now on a silent peer is pinged, and closed when nothing at
+        // all arrives within the idle bound. The session bounds its close
+        // handshake itself: a close may wait behind a frame that a slow
+        // client has not yet taken.
         websocket::stream_base::timeout whileOpen{};
         whileOpen.handshake_timeout = websocket::stream_base::none();
-        whileOpen.idle_timeout = websocket::stream_base::none();
-        whileOpen.keep_alive_pings = false;
+        whileOpen.idle_timeout = kIdleTimeout;
+        whileOpen.keep_alive_pings = true;
         self->socket.set_option(whileOpen);
         {
             std::lock_guard<std::mutex> lock(self->mutex);
@@ -63,10 +120,11 @@ void ClientSession::send(std::string message) {
 void ClientSession::send(std::shared_ptr<const std::string> message, bool asText) {
     bool overflow = false;
     bool post = false;
+    const std::size_t size = message->size();
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (closing) return;
-        unsentBytes += message->size();
+        unsentBytes += size;
         outgoing.push_back({std::move(message), asText});
         if (unsentBytes > kMaxUnsentBytes) {
             overflow = true;
@@ -75,23 +133,42 @@ void ClientSession::send(std::shared_ptr<const std::string> message, bool asText
             post = true;
         }
     }
+    const bool overBudget = service.addUnsent(size);
     if (overflow) {
-        net::post(socket.get_executor(), [self = shared_from_this()] {
-            self->closeNow(websocket::close_code::policy_error, "too many unsent messages",
-                           kSlowClientCloseTimeout);
-        });
+        closeForFallingBehind();
     } else if (post) {
         net::post(socket.get_executor(), [self = shared_from_this()] { self->pump(); });
     }
+    if (overBudget) service.enforceBudget();
+}
+
+std::size_t ClientSession::unsent() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return closing ? 0 : unsentBytes;
 }
 
 void ClientSession::close(websocket::close_code code, const char* reason) {
     net::post(socket.get_executor(), [self = shared_from_this(), code, reason] {
-        self->closeNow(code, reason, kCloseTimeout);
+        if (self->beginClosing()) self->closeNow(code, reason, kCloseTimeout);
     });
 }
 
-void ClientSession::callAnswered() {
+void ClientSession::closeForFallingBehind() {
+    // Dropped here and now, on whichever thread found it, so that its
+    // memory is free before another message comes.
+    if (!beginClosing()) return;
+    net::post(socket.get_executor(), [self = shared_from_this()] {
+        self->closeNow(websocket::close_code::policy_error, "too many unsent messages",
+                       kSlowClientCloseTimeout);
+    });
+}
+
+void ClientSession::callStarted() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++pendingCalls;
+}
+
+void ClientSession::callEnded() {
     net::post(socket.get_executor(), [self = shared_from_this()] {
         bool resume = false;
         {
@@ -123,22 +200,21 @@ void ClientSession::readNext() {
 void ClientSession::onRead(beast::error_code error) {
     if (error) {
         // A close from the client, a frame above the limit (closed with
-        // 1009 by the stream itself), or a vanished peer.
+        // 1009 by the stream itself), a peer silent beyond the idle bound,
+        // or a vanished peer.
         end();
         return;
     }
     if (!socket.got_text()) {
         incoming.consume(incoming.size());
-        closeNow(websocket::close_code::unknown_data, "text frames only", kCloseTimeout);
+        if (beginClosing()) {
+            closeNow(websocket::close_code::unknown_data, "text frames only", kCloseTimeout);
+        }
         return;
     }
     std::string frame = beast::buffers_to_string(incoming.data());
     incoming.consume(incoming.size());
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++pendingCalls;
-    }
-    service.handlers().onFrame(shared_from_this(), std::move(frame));
+    service.handlers().onFrame(PendingCall(shared_from_this()), std::move(frame));
     readNext();
 }
 
@@ -160,14 +236,17 @@ void ClientSession::pump() {
 }
 
 void ClientSession::onWritten(beast::error_code error) {
+    std::size_t written = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         writing = false;
         if (!outgoing.empty()) {
-            unsentBytes -= outgoing.front().message->size();
+            written = outgoing.front().message->size();
+            unsentBytes -= written;
             outgoing.pop_front();
         }
     }
+    service.removeUnsent(written);
     if (error) {
         end();
         return;
@@ -175,20 +254,28 @@ void ClientSession::onWritten(beast::error_code error) {
     pump();
 }
 
-void ClientSession::closeNow(websocket::close_code code, const char* reason,
-                             std::chrono::seconds patience) {
+bool ClientSession::beginClosing() {
+    std::size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (closing || ended) return;
+        if (closing) return false;
         closing = true;
         // What was not yet handed to the socket is dropped; a frame being
         // written goes out whole before the close frame.
         while (outgoing.size() > (writing ? 1u : 0u)) {
+            dropped += outgoing.back().message->size();
             unsentBytes -= outgoing.back().message->size();
             outgoing.pop_back();
         }
     }
-    service.removeClient(this);
+    service.removeUnsent(dropped);
+    return true;
+}
+
+void ClientSession::closeNow(websocket::close_code code, const char* reason,
+                             std::chrono::seconds patience) {
+    leave();
+    if (ended) return;
     closeTimer.expires_after(patience);
     closeTimer.async_wait([self = shared_from_this()](beast::error_code error) {
         if (!error) beast::get_lowest_layer(self->socket).close();
@@ -201,10 +288,18 @@ void ClientSession::closeNow(websocket::close_code code, const char* reason,
                        });
 }
 
+void ClientSession::leave() {
+    if (left) return;
+    left = true;
+    service.removeClient(this);
+    service.releaseClientPlace();
+}
+
 void ClientSession::end() {
     if (ended) return;
     ended = true;
-    service.removeClient(this);
+    beginClosing();
+    leave();
     closeTimer.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(socket).socket().close(ignored);

@@ -1,8 +1,9 @@
 // One web-socket client of the service. Messages for the client queue up
 // here and are written one after the other on the service's I/O thread; a
-// client that falls more than kMaxUnsentBytes behind is closed with 1008,
-// so that it never slows the others. Frames from the client go to the
-// service's frame handler.
+// client that falls more than kMaxUnsentBytes behind, or has the most
+// unsent bytes when all clients together reach kUnsentBudgetBytes, is
+// closed with 1008, so that it never slows the others. Each frame from the
+// client goes to the service's frame handler as a PendingCall.
 #ifndef PELLORY_CLIENT_SESSION_H
 #define PELLORY_CLIENT_SESSION_H
 
@@ -11,24 +12,58 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include <json/value.h>
+
 namespace Pellory {
 
 class WebSocketService;
+class ClientSession;
+
+/// Tells the clients of every service in the process apart; never 0.
+using ClientId = std::uint64_t;
+
+/// A client's frame on its way to being answered: a value that may be
+/// copied (into work for another thread) and whose end answers it. While a
+/// copy lives it holds one of the client's kMaxPendingCalls places; when the
+/// last copy ends the place is given back, and a call that was never
+/// answered gets an internal-error reply then, so that no path can leave
+/// the client waiting or its count wrong.
+class PendingCall {
+public:
+    explicit PendingCall(const std::shared_ptr<ClientSession>& client);
+
+    /// The client's id, also once it has gone.
+    ClientId clientId() const;
+    /// Whether the client is still connected (its call is worth running).
+    bool clientConnected() const;
+    /// The request's id, for the reply of a call that ends unanswered.
+    void setRequestId(int id);
+    /// Sends the reply; later answers are ignored.
+    void answer(std::string reply) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
 
 class ClientSession : public std::enable_shared_from_this<ClientSession> {
 public:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
+    /// Holds one of the service's client places, given back when the client
+    /// leaves (closed, failed or gone), not when its connection ends.
     ClientSession(WebSocketService& service, boost::beast::tcp_stream&& stream);
     ~ClientSession();
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
 
+    ClientId id() const { return clientId; }
     /// Completes the upgrade `request` (I/O thread), then reads frames.
     void accept(Request request);
     /// Queues a message; any thread. Messages keep the order of the calls.
@@ -39,24 +74,39 @@ public:
     void send(std::string message);
     /// Closes the connection with a close frame; any thread.
     void close(boost::beast::websocket::close_code code, const char* reason);
-    /// A request of this client was answered: reading goes on if it waited.
-    void callAnswered();
+    /// Drops what is unsent, gives the place back at once and closes with
+    /// 1008; any thread. For a client that fell behind.
+    void closeForFallingBehind();
+    /// The bytes queued and not yet written.
+    std::size_t unsent();
 
 private:
+    friend class PendingCall;
+    void callStarted();
+    /// A call of this client ended: reading goes on if it waited.
+    void callEnded();
     void readNext();
     void onRead(boost::beast::error_code error);
     void pump();
     void onWritten(boost::beast::error_code error);
+    /// Marks the session closing and drops the unsent messages; false when
+    /// it was closing already.
+    bool beginClosing();
     void closeNow(boost::beast::websocket::close_code code, const char* reason,
                   std::chrono::seconds patience);
+    /// The client leaves the service: no more messages, place given back,
+    /// its attachments ended. Once.
+    void leave();
     void end();
 
     WebSocketService& service;
+    const ClientId clientId;
     boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
     boost::beast::flat_buffer incoming;
     boost::asio::steady_timer closeTimer;
     bool ended = false;        // I/O thread only
     bool readWaiting = false;  // I/O thread only: reading paused for pending calls
+    bool left = false;         // I/O thread only
 
     std::mutex mutex;  // guards everything below
     struct Outgoing {

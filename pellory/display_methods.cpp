@@ -1,9 +1,8 @@
 #include "pellory/display_methods.h"
 
-#include <json/writer.h>
-
 #include <utility>
 
+#include "foundation/json_io.h"
 #include "pellory/bridge.h"
 #include "pellory/host_methods.h"
 #include "pellory/wire_protocol.h"
@@ -214,9 +213,7 @@ std::string DisplayMethods::changedMessage() const {
     Json::Value message(Json::objectValue);
     message["event"] = "host.displayChanged";
     message["params"] = display();
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, message);
+    return Foundation::WriteCompactJson(message);
 }
 
 namespace {

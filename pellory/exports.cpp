@@ -76,7 +76,9 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         if (state.services.count(port)) return 0;
         const std::string allowed =
             Platform::environmentVariable("PELLORY_ALLOWED_ORIGINS").value_or("");
-        auto service = WebSocketService::listen(address, port, OriginPolicy(port, allowed));
+        const std::string hosts =
+            Platform::environmentVariable("PELLORY_ALLOWED_HOSTS").value_or("");
+        auto service = WebSocketService::listen(address, port, HttpPolicy(port, allowed, hosts));
         if (!service) return 0;
         if (!state.bridge) {
             const std::string folder = Platform::libraryFolder();
@@ -89,10 +91,10 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         }
         Bridge* bridge = state.bridge.get();
         WebSocketService::Handlers handlers;
-        handlers.onFrame = [bridge](const std::shared_ptr<ClientSession>& client,
-                                    std::string frame) {
-            bridge->handleFrame(client, std::move(frame));
+        handlers.onFrame = [bridge](PendingCall call, std::string frame) {
+            bridge->handleFrame(std::move(call), std::move(frame));
         };
+        handlers.onClientGone = [bridge](ClientId client) { bridge->clientGone(client); };
         handlers.health = [bridge] { return bridge->health(); };
         handlers.livePicture = [bridge](unsigned deviceId, int channel) {
             return bridge->cameraDevices().livePicture(deviceId, channel);

@@ -77,7 +77,22 @@ Json::Value trigger(Bridge& bridge, const Json::Value& params) {
     return result;
 }
 
+/// The caller's attachments, in the order made:
+/// [{"deviceId": 0, "channel": 0, "event": "All"}, ...].
+Json::Value attachments(Bridge& bridge, const Json::Value&) {
+    Json::Value list(Json::arrayValue);
+    for (const auto& made : bridge.cameraDevices().attachmentsOf(bridge.caller())) {
+        Json::Value entry(Json::objectValue);
+        entry["deviceId"] = made.deviceId;
+        entry["channel"] = made.channel;
+        entry["event"] = made.event;
+        list.append(entry);
+    }
+    return list;
+}
+
 const bool registered = registerHostMethod("host.methods", &methods) &&
+                        registerHostMethod("host.attachments", &attachments) &&
                         registerHostMethod("host.devices", &devices) &&
                         registerHostMethod("host.selectView", &selectView) &&
                         registerHostMethod("host.trigger", &trigger);

@@ -4,6 +4,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/console_files.h"
+#include "pellory/http_policy.h"
 #include "pellory/service_limits.h"
 #include "pellory/web_socket_service.h"
 
@@ -48,16 +49,6 @@ bool readLivePath(const std::string& path, unsigned& deviceId, int& channel) {
     return true;
 }
 
-/// Whether a request for the service's pictures comes from its own pages
-/// (or from a program, which sends neither header): a browser names a
-/// foreign page in Origin or in Sec-Fetch-Site, and such a page may not
-/// read what the cameras see, whatever origins may open the web socket.
-bool fromOwnPage(const http::request<http::string_body>& request, const OriginPolicy& origins) {
-    const auto origin = request.find(http::field::origin);
-    if (origin != request.end() && !origins.isOwn(std::string(origin->value()))) return false;
-    const auto site = request.find("Sec-Fetch-Site");
-    return site == request.end() || site->value() == "same-origin" || site->value() == "none";
-}
 }  // namespace
 
 HttpConnection::HttpConnection(WebSocketService& owner, boost::asio::ip::tcp::socket socket)
@@ -89,7 +80,8 @@ void HttpConnection::onRead(beast::error_code error) {
     if (error) {
         // The peer went away, sent nonsense or took too long: drop it.
         if (error != http::error::end_of_stream) {
-            answer(http::status::bad_request, "text/plain", "bad request\n", false);
+            answer({}, RouteKind::Page, http::status::bad_request, "text/plain", "bad request\n",
+                   false);
         } else {
             shutDown();
         }
@@ -97,21 +89,24 @@ void HttpConnection::onRead(beast::error_code error) {
     }
     http::request<http::string_body> request = parser->release();
     const std::string path = pathOf(request.target());
+    const bool keepAlive = request.keep_alive();
+    const RouteKind kind = routeKindOf(path);
+    const HttpPolicy& policy = service.policy();
 
+    if (const auto refused = policy.refusal(request, kind)) {
+        answer(request, kind, *refused, "text/plain",
+               *refused == http::status::forbidden ? "origin not allowed\n" : "wrong host\n",
+               false);
+        return;
+    }
     if (websocket::is_upgrade(request)) {
-        if (path != "/ws") {
-            answer(http::status::not_found, "text/plain", "not found\n", false);
-            return;
-        }
-        std::optional<std::string> origin;
-        const auto field = request.find(http::field::origin);
-        if (field != request.end()) origin = std::string(field->value());
-        if (!service.origins().accepts(origin)) {
-            answer(http::status::forbidden, "text/plain", "origin not allowed\n", false);
+        if (kind != RouteKind::WebSocket) {
+            answer(request, kind, http::status::not_found, "text/plain", "not found\n", false);
             return;
         }
         if (!service.reserveClientPlace()) {
-            answer(http::status::service_unavailable, "text/plain", "too many clients\n", false);
+            answer(request, kind, http::status::service_unavailable, "text/plain",
+                   "too many clients\n", false);
             return;
         }
         stream.expires_never();
@@ -120,46 +115,46 @@ void HttpConnection::onRead(beast::error_code error) {
         return;
     }
 
-    const bool keepAlive = request.keep_alive();
     unsigned liveDevice = 0;
     int liveChannel = 0;
     const EmbeddedFile* consoleFile =
         request.method() == http::verb::get ? findConsoleFile(path) : nullptr;
     if (consoleFile) {
-        answer(http::status::ok, consoleFile->contentType,
+        answer(request, kind, http::status::ok, consoleFile->contentType,
                std::string(reinterpret_cast<const char*>(consoleFile->bytes), consoleFile->size),
                keepAlive);
-    } else if (request.method() == http::verb::get && path == "/health") {
-        answer(http::status::ok, "application/json", service.handlers().health(), keepAlive);
-    } else if (request.method() == http::verb::get && readLivePath(path, liveDevice, liveChannel)) {
+    } else if (request.method() == http::verb::get && kind == RouteKind::Status) {
+        answer(request, kind, http::status::ok, "application/json", service.handlers().health(),
+               keepAlive);
+    } else if (request.method() == http::verb::get && kind == RouteKind::Private &&
+               readLivePath(path, liveDevice, liveChannel)) {
         answerLivePicture(request, liveDevice, liveChannel, keepAlive);
     } else {
-        answer(http::status::not_found, "text/plain", "not found\n", keepAlive);
+        answer(request, kind, http::status::not_found, "text/plain", "not found\n", keepAlive);
     }
 }
 
 void HttpConnection::answerLivePicture(const http::request<http::string_body>& request,
                                        unsigned deviceId, int channel, bool keepAlive) {
-    if (!fromOwnPage(request, service.origins())) {
-        answer(http::status::forbidden, "text/plain", "not for a foreign page\n", keepAlive);
-        return;
-    }
     const auto& live = service.handlers().livePicture;
     const auto picture = live ? live(deviceId, channel) : nullptr;
     if (!picture) {
-        answer(http::status::not_found, "text/plain", "no such camera channel\n", keepAlive);
+        answer(request, RouteKind::Private, http::status::not_found, "text/plain",
+               "no such camera channel\n", keepAlive);
         return;
     }
-    answer(http::status::ok, "image/jpeg", std::string(picture->begin(), picture->end()),
-           keepAlive);
+    answer(request, RouteKind::Private, http::status::ok, "image/jpeg",
+           std::string(picture->begin(), picture->end()), keepAlive);
 }
 
-void HttpConnection::answer(http::status status, const char* contentType, std::string body,
+void HttpConnection::answer(const http::request<http::string_body>& request, RouteKind kind,
+                            http::status status, const char* contentType, std::string body,
                             bool keepAlive) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     response->set(http::field::server, "Pellory");
     response->set(http::field::content_type, contentType);
     response->set(http::field::cache_control, "no-store");
+    service.policy().decorate(request, kind, *response);
     response->keep_alive(keepAlive);
     response->body() = std::move(body);
     response->prepare_payload();

@@ -1,7 +1,8 @@
 // A connection before (or instead of) the web-socket upgrade: it reads HTTP
-// requests and answers GET /, GET /health and the cameras' live pictures, hands an accepted upgrade
-// at /ws to a ClientSession, and answers 403 to a stranger's origin, 503 when every client place is
-// taken and 404 to everything else.
+// requests and answers GET /, GET /health and the cameras' live pictures,
+// hands an accepted upgrade at /ws to a ClientSession, and answers what
+// HttpPolicy refuses (421, 403) with nothing else, 503 when every client
+// place is taken and 404 to everything else.
 #ifndef PELLORY_HTTP_CONNECTION_H
 #define PELLORY_HTTP_CONNECTION_H
 
@@ -9,6 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <memory>
 #include <optional>
+
+#include "pellory/http_policy.h"
 
 namespace Pellory {
 
@@ -28,13 +31,13 @@ public:
 private:
     void readNext();
     void onRead(boost::beast::error_code error);
-    /// GET /cameras/<deviceId>/<channel>/live.jpg, for the service's own
-    /// pages only.
+    /// GET /cameras/<deviceId>/<channel>/live.jpg.
     void answerLivePicture(
         const boost::beast::http::request<boost::beast::http::string_body>& request,
         unsigned deviceId, int channel, bool keepAlive);
-    void answer(boost::beast::http::status status, const char* contentType, std::string body,
-                bool keepAlive);
+    void answer(const boost::beast::http::request<boost::beast::http::string_body>& request,
+                RouteKind kind, boost::beast::http::status status, const char* contentType,
+                std::string body, bool keepAlive);
 
     WebSocketService& service;
     boost::beast::tcp_stream stream;

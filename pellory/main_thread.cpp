@@ -79,14 +79,7 @@ void MainThread::runOwnQueue() {
             task = queue.front();
             queue.pop_front();
         }
-        try {
-            task->run();
-        } catch (...) {
-        }
-        try {
-            task->release();
-        } catch (...) {
-        }
+        Foundation::RunThenRelease(task);
     }
 }
 

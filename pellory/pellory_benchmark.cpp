@@ -101,20 +101,18 @@ Result runBridge(int events, std::vector<std::string>* captured) {
     host.callMethod("SubscribeEvent", 1, R"({"params":{"channel":0,"event":"All"}})", nullptr);
 
     auto service =
-        Pellory::WebSocketService::listen("127.0.0.1", 0 + 23880, Pellory::OriginPolicy(23880, ""));
+        Pellory::WebSocketService::listen("127.0.0.1", 0 + 23880, Pellory::HttpPolicy(23880, ""));
     if (!service) {
         std::fprintf(stderr, "port 23880 is taken\n");
         std::exit(1);
     }
     Pellory::WebSocketService::Handlers handlers;
-    handlers.onFrame = [](const std::shared_ptr<Pellory::ClientSession>& client, std::string) {
-        client->callAnswered();
-    };
+    handlers.onFrame = [](Pellory::PendingCall, std::string) {};
     handlers.health = [] { return std::string(); };
     service->run(handlers);
     Pellory::WebSocketService* running = service.get();
     bool capture = true;
-    host.clientSink = [&](const char* text) {
+    host.clientSink = [&](const char* text, SimulatedHost::ClientId) {
         if (capture) captured->emplace_back(text);
         running->broadcast(std::make_shared<const std::string>(text));
     };

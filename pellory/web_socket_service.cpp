@@ -14,18 +14,18 @@ namespace Pellory {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-WebSocketService::WebSocketService(int port, OriginPolicy origins)
-    : listenPort(port), originPolicy(std::move(origins)) {}
+WebSocketService::WebSocketService(int port, HttpPolicy policy)
+    : listenPort(port), httpPolicy(std::move(policy)) {}
 
 std::unique_ptr<WebSocketService> WebSocketService::listen(const char* address, int port,
-                                                           OriginPolicy origins) {
+                                                           HttpPolicy policy) {
     if (!address || port < 1 || port > 65535) return nullptr;
     boost::system::error_code error;
     const net::ip::address_v4 where = net::ip::make_address_v4(address, error);
     // Only loopback: a local service that no other machine may reach.
     if (error || !where.is_loopback()) return nullptr;
 
-    std::unique_ptr<WebSocketService> service(new WebSocketService(port, std::move(origins)));
+    std::unique_ptr<WebSocketService> service(new WebSocketService(port, std::move(policy)));
     tcp::acceptor& acceptor = service->acceptor;
     const tcp::endpoint endpoint(where, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol(), error);
@@ -69,14 +69,60 @@ void WebSocketService::acceptNext() {
     acceptor.async_accept(io, [this](boost::system::error_code error, tcp::socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         if (!error) {
-            auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
-            trackHttp(connection);
-            connection->start();
+            onAccepted(std::move(socket));
+            acceptNext();
+            return;
         }
-        // A failed accept (the peer gone, no descriptors left) does not end
-        // the service.
-        acceptNext();
+        if (error != net::error::connection_aborted) {
+            // No descriptor, no memory: retrying at once would spin while
+            // the system has nothing to give. Wait a little; the waiting
+            // peers stay in the backlog.
+            warnLimit("cannot accept a connection (" + error.message() + "); trying again shortly");
+            acceptPause.expires_after(kAcceptPause);
+            acceptPause.async_wait([this](boost::system::error_code waited) {
+                if (!waited) acceptNext();
+            });
+            return;
+        }
+        acceptNext();  // the peer gone before it was taken: go on
     });
+}
+
+void WebSocketService::onAccepted(tcp::socket socket) {
+    // The service's messages are small and often come in pairs (a reply,
+    // then the message the call caused): Nagle's algorithm would hold the
+    // second until the client acknowledges the first.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
+    std::shared_ptr<HttpConnection> oldest;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        httpConnections.erase(std::remove_if(httpConnections.begin(), httpConnections.end(),
+                                             [](const auto& weak) { return weak.expired(); }),
+                              httpConnections.end());
+        if (httpConnections.size() >= static_cast<std::size_t>(kMaxHttpConnections)) {
+            oldest = httpConnections.front().lock();
+            httpConnections.erase(httpConnections.begin());
+        }
+        httpConnections.push_back(connection);
+    }
+    if (oldest) {
+        warnLimit("too many connections that are no web socket; the oldest are dropped");
+        oldest->shutDown();
+    }
+    connection->start();
+}
+
+void WebSocketService::warnLimit(const std::string& what) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (now - lastWarning < std::chrono::seconds(10)) return;
+        lastWarning = now;
+    }
+    const std::string line = "Pellory: port " + std::to_string(listenPort) + ": " + what + "\n";
+    Platform::debugOutput(line.c_str());
 }
 
 void WebSocketService::stop() {
@@ -88,6 +134,7 @@ void WebSocketService::stop() {
     net::post(io, [this] {
         boost::system::error_code ignored;
         acceptor.close(ignored);
+        acceptPause.cancel();
         std::vector<std::shared_ptr<ClientSession>> open;
         std::vector<std::shared_ptr<HttpConnection>> http;
         {
@@ -113,8 +160,49 @@ void WebSocketService::stop() {
 
 void WebSocketService::broadcast(std::shared_ptr<const std::string> text) {
     const bool asText = isUtf8(*text);  // once for every client
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto& client : clients) client->send(text, asText);
+    std::vector<std::shared_ptr<ClientSession>> receivers;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        receivers = clients;
+    }
+    for (auto& client : receivers) client->send(text, asText);
+}
+
+void WebSocketService::sendTo(ClientId id, std::shared_ptr<const std::string> text) {
+    std::shared_ptr<ClientSession> receiver;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& client : clients) {
+            if (client->id() == id) receiver = client;
+        }
+    }
+    if (receiver) receiver->send(text, isUtf8(*text));
+}
+
+bool WebSocketService::addUnsent(std::size_t bytes) {
+    return (unsentTotal += bytes) > kUnsentBudgetBytes;
+}
+
+void WebSocketService::removeUnsent(std::size_t bytes) { unsentTotal -= bytes; }
+
+void WebSocketService::enforceBudget() {
+    while (unsentTotal > kUnsentBudgetBytes) {
+        std::shared_ptr<ClientSession> largest;
+        std::size_t most = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto& client : clients) {
+                const std::size_t held = client->unsent();
+                if (held > most) {
+                    most = held;
+                    largest = client;
+                }
+            }
+        }
+        if (!largest) return;  // what is left is on its way already
+        warnLimit("the clients' unsent messages reached the budget; the largest queue is closed");
+        largest->closeForFallingBehind();
+    }
 }
 
 int WebSocketService::clientCount() const {
@@ -140,10 +228,16 @@ void WebSocketService::addClient(const std::shared_ptr<ClientSession>& client) {
 }
 
 void WebSocketService::removeClient(const ClientSession* client) {
-    std::lock_guard<std::mutex> lock(mutex);
-    clients.erase(std::remove_if(clients.begin(), clients.end(),
-                                 [client](const auto& held) { return held.get() == client; }),
-                  clients.end());
+    bool listed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto kept =
+            std::remove_if(clients.begin(), clients.end(),
+                           [client](const auto& held) { return held.get() == client; });
+        listed = kept != clients.end();
+        clients.erase(kept, clients.end());
+    }
+    if (listed && callbacks.onClientGone) callbacks.onClientGone(client->id());
 }
 
 void WebSocketService::connectionOpened() {
@@ -154,14 +248,6 @@ void WebSocketService::connectionOpened() {
 void WebSocketService::connectionClosed() {
     std::lock_guard<std::mutex> lock(mutex);
     if (--connections == 0) allClosed.notify_all();
-}
-
-void WebSocketService::trackHttp(const std::shared_ptr<HttpConnection>& connection) {
-    std::lock_guard<std::mutex> lock(mutex);
-    httpConnections.erase(std::remove_if(httpConnections.begin(), httpConnections.end(),
-                                         [](const auto& weak) { return weak.expired(); }),
-                          httpConnections.end());
-    httpConnections.push_back(connection);
 }
 
 }  // namespace Pellory

@@ -4,8 +4,10 @@
 #ifndef PELLORY_WEB_SOCKET_SERVICE_H
 #define PELLORY_WEB_SOCKET_SERVICE_H
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -14,19 +16,22 @@
 #include <thread>
 #include <vector>
 
-#include "pellory/origin_policy.h"
+#include "pellory/client_session.h"
+#include "pellory/http_policy.h"
 
 namespace Pellory {
 
-class ClientSession;
 class HttpConnection;
 
 class WebSocketService {
 public:
     struct Handlers {
-        /// A text frame from a client, on the I/O thread. Whoever handles it
-        /// calls the session's callAnswered once it is answered.
-        std::function<void(const std::shared_ptr<ClientSession>&, std::string)> onFrame;
+        /// A text frame from a client, on the I/O thread; the call is
+        /// answered when its last copy ends, if not before.
+        std::function<void(PendingCall, std::string)> onFrame;
+        /// A client left (closed, failed or gone), on the I/O thread; once
+        /// per client whose handshake completed.
+        std::function<void(ClientId)> onClientGone;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
         /// The live picture (JPEG) of a camera channel, or null for a channel
@@ -40,7 +45,7 @@ public:
     /// it cannot serve there: an address that is not IPv4 loopback text, a
     /// port outside 1..65535, a port taken.
     static std::unique_ptr<WebSocketService> listen(const char* address, int port,
-                                                    OriginPolicy origins);
+                                                    HttpPolicy policy);
     /// Starts the I/O thread, which serves with `handlers`; false when no
     /// thread can be made.
     bool run(Handlers handlers);
@@ -54,30 +59,43 @@ public:
     void stop();
     /// Sends `text` to every connected client as one frame; any thread.
     void broadcast(std::shared_ptr<const std::string> text);
+    /// Sends `text` to the client `id` if it is connected here; any thread.
+    void sendTo(ClientId id, std::shared_ptr<const std::string> text);
     /// Web-socket clients connected now.
     int clientCount() const;
     int port() const { return listenPort; }
 
     // --- for the connections --------------------------------------------------
     const Handlers& handlers() const { return callbacks; }
-    const OriginPolicy& origins() const { return originPolicy; }
+    const HttpPolicy& policy() const { return httpPolicy; }
     /// Takes one of the kMaxClients places; false when none is left.
     bool reserveClientPlace();
     void releaseClientPlace();
     /// A client whose handshake completed receives broadcasts from now on.
     void addClient(const std::shared_ptr<ClientSession>& client);
+    /// The client receives nothing more; tells onClientGone if it was listed.
     void removeClient(const ClientSession* client);
     void connectionOpened();
     void connectionClosed();
-    void trackHttp(const std::shared_ptr<HttpConnection>& connection);
+    /// The unsent bytes of all clients: true when the total is now above
+    /// kUnsentBudgetBytes.
+    bool addUnsent(std::size_t bytes);
+    void removeUnsent(std::size_t bytes);
+    /// Closes the clients with the most unsent bytes until the total is
+    /// within the budget again.
+    void enforceBudget();
 
 private:
-    WebSocketService(int port, OriginPolicy origins);
+    WebSocketService(int port, HttpPolicy policy);
     void acceptNext();
+    void onAccepted(boost::asio::ip::tcp::socket socket);
+    /// A line on the debug output, at most once per limit until it is no
+    /// longer hit for a while.
+    void warnLimit(const std::string& what);
 
     const int listenPort;
     Handlers callbacks;  // set by run(), before the I/O thread starts
-    const OriginPolicy originPolicy;
+    const HttpPolicy httpPolicy;
 
     mutable std::mutex mutex;  // guards everything below
     std::condition_variable allClosed;
@@ -86,10 +104,13 @@ private:
     int clientPlaces = 0;
     int connections = 0;
     bool stopped = false;
+    std::atomic<std::size_t> unsentTotal{0};
+    std::chrono::steady_clock::time_point lastWarning{};
 
     // Destroyed first: pending handlers still reach the members above.
     boost::asio::io_context io{1};
     boost::asio::ip::tcp::acceptor acceptor{io};
+    boost::asio::steady_timer acceptPause{io};
     std::thread thread;
 };
 

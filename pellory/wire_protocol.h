@@ -45,9 +45,6 @@ std::string resultFrame(int id, const Json::Value& result);
 /// need not be, and such a message travels unchanged in a binary frame.
 bool isUtf8(const std::string& text);
 
-/// One line of JSON without a line feed.
-std::string compactJson(const Json::Value& value);
-
 }  // namespace Pellory
 
 #endif

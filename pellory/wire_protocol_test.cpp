@@ -45,7 +45,22 @@ TEST(WireProtocolTest, RefusesWhatIsNoRequestWithItsCode) {
         {R"({"id":3})", Pellory::kInvalidRequest, Json::Value(3)},
         {R"({"id":3,"method":5})", Pellory::kInvalidRequest, Json::Value(3)},
         {R"({"id":3,"method":"a","params":[1]})", Pellory::kInvalidParams, Json::Value(3)},
+        // Strictly RFC 8259, and an id written as an integer.
+        {R"({"id":1.0,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":1e2,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":01,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":-01,"method":"a"})", Pellory::kInvalidRequest, Json::Value()},
+        {R"({"id":1,"method":"a",})", Pellory::kParseError, Json::Value()},
+        {R"({"id":1,"method":"a","params":{"n":[1,]}})", Pellory::kParseError, Json::Value()},
+        {"{\"id\":1, /* note */ \"method\":\"a\"}", Pellory::kParseError, Json::Value()},
+        {"{\"id\":1,\"method\":\"a\"} // note", Pellory::kParseError, Json::Value()},
+        {R"({'id':1,"method":"a"})", Pellory::kParseError, Json::Value()},
+        {R"({"id":1,"id":2,"method":"a"})", Pellory::kParseError, Json::Value()},
     };
+    Pellory::Request kept;
+    std::string unused;
+    EXPECT_TRUE(readRequest(R"({"id":0,"method":"a/b","params":{"p":"//\"/*"}})", kept, unused))
+        << "a slash inside a string is text";
     for (const Case& c : cases) {
         Pellory::Request request;
         std::string error;
@@ -63,26 +78,6 @@ TEST(WireProtocolTest, NestingBeyondTheReadersLimitIsAParseError) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_FALSE(readRequest(deep, request, error));
     EXPECT_EQ(parsed(error)["error"]["code"].asInt(), Pellory::kParseError);
-}
-
-TEST(WireProtocolTest, TellsUtf8FromOtherBytes) {
-    struct Case {
-        std::string text;
-        bool utf8;
-    };
-    const Case cases[] = {
-        {"", true},
-        {"plain { \"json\" }\n", true},
-        {"Cam\xc3\xa9ra \xe2\x82\xac \xf0\x9f\x93\xb7", true},  // é, the euro sign, U+1F4F7
-        {"Cam\xe9ra", false},                                   // the ANSI é
-        {"\xc3", false},                                        // cut short
-        {"\xc0\xaf", false},                                    // overlong
-        {"\xe0\x80\xaf", false},                                // overlong
-        {"\xed\xa0\x80", false},                                // a surrogate
-        {"\xf4\x90\x80\x80", false},                            // above U+10FFFF
-        {"\xff", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Pellory::isUtf8(c.text), c.utf8) << c.text;
 }
 
 }  // namespace

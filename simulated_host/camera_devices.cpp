@@ -14,6 +14,8 @@ namespace SimulatedHost {
 using fastdelegate::MakeDelegate;
 
 struct CameraDevices::Attachment {
+    ClientId owner = 0;
+    unsigned addressed = 0;  // the device id of the attach request
     const Camera* camera = nullptr;
     int channel = 0;
     std::string eventFilter;  // an event code, or "All"
@@ -68,13 +70,6 @@ std::string methodOf(const Json::Value& request) {
     return method.isString() ? method.asString() : "";
 }
 
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;  // names as the camera has them, not escaped
-    return Json::writeString(builder, value);
-}
-
 /// What a camera's channel shows: its look depends on the device and the
 /// channel, so that every channel's pictures differ.
 unsigned lookOf(const Camera& camera, int channel) {
@@ -105,6 +100,31 @@ void CameraDevices::detachAll() {
     for (auto& attachment : ended) attachment->stop();
 }
 
+void CameraDevices::detachClient(ClientId client) {
+    std::vector<std::unique_ptr<Attachment>> ended;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = attachments.begin(); it != attachments.end();) {
+            if ((*it)->owner == client) {
+                ended.push_back(std::move(*it));
+                it = attachments.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& attachment : ended) attachment->stop();
+}
+
+std::vector<CameraDevices::AttachmentInfo> CameraDevices::attachmentsOf(ClientId client) const {
+    std::vector<AttachmentInfo> found;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& a : attachments) {
+        if (a->owner == client) found.push_back({a->addressed, a->channel, a->eventFilter});
+    }
+    return found;
+}
+
 int CameraDevices::attachmentCount() const {
     std::lock_guard<std::mutex> lock(mutex);
     return static_cast<int>(attachments.size());
@@ -120,7 +140,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
     if (method == "snapManager.factory.instance") {
         std::lock_guard<std::mutex> lock(mutex);
         reply["result"] = nextInstance++;
-        return writeReply(compact(reply), buffer, capacity);
+        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     }
     if (method == "configManager.getConfig") {
         const Camera* camera = nullptr;
@@ -135,7 +155,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
                                         : Json::Value::nullSingleton();
         reply["result"] = !config.isNull();
         reply["params"] = config;
-        return writeReply(compact(reply), buffer, capacity);
+        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     }
     return false;
 }
@@ -162,12 +182,18 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
         }
     }
     if (!camera) return false;
+    const ClientId owner = host.caller;
     const auto onChannel = std::count_if(attachments.begin(), attachments.end(), [&](auto& a) {
-        return a->camera == camera && a->channel == filter.channel;
+        return a->owner == owner && a->camera == camera && a->channel == filter.channel;
     });
-    if (onChannel >= kMaxAttachmentsPerChannel) return false;
+    if (onChannel >= kMaxAttachmentsPerChannel ||
+        attachments.size() >= static_cast<std::size_t>(kMaxAttachments)) {
+        return false;
+    }
 
     auto attachment = std::make_unique<Attachment>();
+    attachment->owner = owner;
+    attachment->addressed = deviceId;
     attachment->camera = camera;
     attachment->channel = filter.channel;
     attachment->eventFilter = filter.event;
@@ -179,7 +205,7 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
     lock.unlock();
     Json::Value reply(Json::objectValue);
     reply["result"] = true;
-    writeReply(compact(reply), buffer, capacity);
+    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -193,12 +219,17 @@ bool CameraDevices::sendDetachRequest(unsigned deviceId, const char* text, char*
         return false;
     }
     // Channel -1 names every channel and "All" every event, as the host's
-    // exit request does.
+    // exit request does. A client's request ends its own attachments only.
+    const ClientId requester = host.caller;
     std::vector<std::unique_ptr<Attachment>> ended;
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto it = attachments.begin(); it != attachments.end();) {
             Attachment& a = **it;
+            if (requester != 0 && a.owner != requester) {
+                ++it;
+                continue;
+            }
             const bool addressed = deviceId == 0 || a.camera->deviceId == deviceId;
             const bool channel = filter.channel == -1 || a.channel == filter.channel;
             const bool event = filter.event == "All" || a.eventFilter == filter.event;
@@ -213,7 +244,7 @@ bool CameraDevices::sendDetachRequest(unsigned deviceId, const char* text, char*
     for (auto& attachment : ended) attachment->stop();
     Json::Value reply(Json::objectValue);
     reply["result"] = !ended.empty();
-    writeReply(compact(reply), buffer, capacity);
+    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -319,8 +350,9 @@ void CameraDevices::deliverEvent(Attachment& attachment, const CameraEvent& even
     message["params"]["info"]["DeviceName"] = camera.name;
     message["params"]["info"]["Instance"] = attachment.instance;
     message["params"]["info"]["Events"].append(record);
-    const std::string text = compact(message);
+    const std::string text = Foundation::WriteCompactJson(message);
     std::lock_guard<std::mutex> lock(deliveryMutex);
+    const HostFramework::Recipient recipient(attachment.owner);
     attachment.handler(text.c_str(), data.data(), static_cast<int>(data.size()));
 }
 

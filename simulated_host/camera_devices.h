@@ -5,6 +5,12 @@
 // delivers its camera's events on a thread of its own until it is detached:
 // snapshots with a generated picture, picture comparisons with two.
 //
+// Every attachment belongs to the client whose call made it (the host's
+// caller at the attach request): its events are forwarded with that client
+// as their recipient, a detach request of a client ends only its own
+// attachments, and detachClient ends them all when the client leaves. A
+// detach request of the host itself (no caller) reaches every attachment.
+//
 // Device ids: a request to a camera's id goes to that camera; the id 0,
 // which the host's device manager reports, stands for the host itself and
 // reaches every camera by channel.
@@ -37,14 +43,29 @@ public:
     CameraDevices(const CameraDevices&) = delete;
     CameraDevices& operator=(const CameraDevices&) = delete;
 
-    /// How many attachments one camera channel keeps at most; further attach
-    /// requests are refused, so a client cannot start threads without end.
+    /// How many attachments one client keeps on one camera channel, and all
+    /// clients together, at most: each attachment is a delivering thread,
+    /// so further attach requests are refused rather than start threads
+    /// without end.
     static constexpr int kMaxAttachmentsPerChannel = 8;
+    static constexpr int kMaxAttachments = 256;
 
     /// Ends every attachment and waits for its thread.
     void detachAll();
+    /// Ends every attachment of `client` and waits for their threads.
+    void detachClient(ClientId client);
     /// The attachments now delivering events.
     int attachmentCount() const;
+
+    /// What an attachment was made for: the device the request addressed,
+    /// the channel and event of its filter.
+    struct AttachmentInfo {
+        unsigned deviceId;
+        int channel;
+        std::string event;
+    };
+    /// The attachments of `client`, in the order they were made.
+    std::vector<AttachmentInfo> attachmentsOf(ClientId client) const;
 
     const Scenario& scenario() const { return setup; }
 

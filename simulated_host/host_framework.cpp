@@ -8,6 +8,8 @@ namespace SimulatedHost {
 using fastdelegate::MakeDelegate;
 
 namespace {
+thread_local ClientId threadRecipient = 0;
+
 struct ReplySink {
     std::string* text;
     void receive(const char* reply) { *text = reply ? reply : ""; }
@@ -187,11 +189,19 @@ FerrinComponentInterface::HostFunction HostFramework::getFactoryFunction(const c
 void HostFramework::notifyClient(const char* text) {
     logCall("notifyClient");
     if (clientSink) {
-        clientSink(text ? text : "");
+        clientSink(text ? text : "", Recipient::current());
         return;
     }
     std::lock_guard<std::mutex> lock(mutex);
     messages.emplace_back(text);
 }
+
+HostFramework::Recipient::Recipient(ClientId client) : previous(threadRecipient) {
+    threadRecipient = client;
+}
+
+HostFramework::Recipient::~Recipient() { threadRecipient = previous; }
+
+ClientId HostFramework::Recipient::current() { return threadRecipient; }
 
 }  // namespace SimulatedHost

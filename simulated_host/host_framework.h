@@ -5,6 +5,7 @@
 #ifndef SIMULATED_HOST_HOST_FRAMEWORK_H
 #define SIMULATED_HOST_HOST_FRAMEWORK_H
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +23,10 @@
 #include "simulated_host/service_names.h"
 
 namespace SimulatedHost {
+
+/// A client of the service the host runs in, as the host tells them apart;
+/// 0 is no client.
+using ClientId = std::uint64_t;
 
 class HostFramework {
 public:
@@ -116,8 +121,30 @@ public:
     /// When set, every posted task goes here instead of the host's queue; the
     /// receiver runs and releases it.
     std::function<void(Foundation::ITask*)> taskSink;
-    /// When set, every client message goes here instead of the client's log.
-    std::function<void(const char*)> clientSink;
+    /// When set, every client message goes here instead of the client's log,
+    /// with the client it is for: the one whose attachment the module is
+    /// forwarding an event of on this thread (see Recipient), else 0, every
+    /// client.
+    std::function<void(const char*, ClientId recipient)> clientSink;
+    /// The client whose call runs now, 0 for the host's own work; set by the
+    /// service around each call, on the thread that runs them. What the call
+    /// makes (an attachment) belongs to that client.
+    ClientId caller = 0;
+
+    /// While one lives, the module's messages on this thread are for
+    /// `client`: an attachment forwarding its event to the module.
+    class Recipient {
+    public:
+        explicit Recipient(ClientId client);
+        ~Recipient();
+        Recipient(const Recipient&) = delete;
+        Recipient& operator=(const Recipient&) = delete;
+        /// The client of the innermost Recipient on this thread, or 0.
+        static ClientId current();
+
+    private:
+        ClientId previous;
+    };
     /// False: logCall keeps nothing, so that a long-running host does not
     /// grow a log nobody reads.
     bool keepCallLog = true;

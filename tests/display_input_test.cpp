@@ -4,6 +4,13 @@
 
 #include "testing/recording_shell.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#endif
+
 namespace DisplayTest {
 namespace {
 
@@ -215,6 +222,40 @@ TEST_F(DisplayInputTest, OpenPathNeverHandsTheOpenerAnOption) {
     EXPECT_EQ(call("OpenPath", R"({"path" : "--help/clip.mp4"})"), true);
     EXPECT_EQ(call("OpenPath", R"({"path" : "-x\\a.dav"})"), true);
     EXPECT_EQ(shell.opened(), (Calls{"./--help", "./-x"}));
+}
+
+// A URL would be opened by whatever program handles it: only local files.
+TEST_F(DisplayInputTest, OpenPathRefusesAPathWithAUrlSchemeAndStartsNothing) {
+    build(1);
+    TestUtil::RecordingShell shell;
+    for (const char* path :
+         {"https://evil.example/payload/x.mp4", "smb://server/share/a.dav", "file:///etc/passwd",
+          "mailto:a@b.example", "  ftp://x/y.mp4", "ms-settings:privacy", "a1+b.c-d:x"}) {
+        EXPECT_EQ(call("OpenPath", std::string(R"({"path" : ")") + path + "\"}"), false) << path;
+    }
+    EXPECT_TRUE(shell.opened().empty());
+    EXPECT_EQ(call("OpenPath", R"({"path" : "C:/Record Files/a.dav"})"), true);  // a drive
+    EXPECT_EQ(call("OpenPath", R"({"path" : "clips/a:b.mp4"})"), true);
+    EXPECT_EQ(shell.opened(), (Calls{"C:/Record Files", "clips"}));
+}
+
+// The opener runs on the host's main thread: a slow one is counted as started
+// after a short wait instead of holding every other call.
+TEST_F(DisplayInputTest, OpenPathWaitsForASlowOpenerOnlyBriefly) {
+    build(1);
+    const std::string script = testing::TempDir() + "slow-opener.sh";
+    {
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("#!/bin/sh\nexec /bin/sleep 10\n", file);
+        std::fclose(file);
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    }
+    TestUtil::RecordingShell shell(script);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(call("OpenPath", R"({"path" : "/srv/clip.mp4"})"), true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    std::remove(script.c_str());
 }
 
 TEST_F(DisplayInputTest, OpenPathFailsWhenTheShellCannotStartIt) {

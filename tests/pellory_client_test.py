@@ -351,6 +351,28 @@ async def events_and_methods(service):
             pass
 
 
+async def reply_then_message(service):
+    print("the message a call causes follows its reply at once", flush=True)
+    async with service.connect() as ws:
+        gaps = []
+        for i in range(20):
+            await ws.send(json.dumps({"id": i, "method": "host.selectView", "params": {"index": 1 + i % 2}}))
+            replied = None
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                message = json.loads(await asyncio.wait_for(ws.recv(), 30))
+                if message.get("id") == i:
+                    replied = time.monotonic()
+                elif message.get("event") == "SelectedView" and replied is not None:
+                    gaps.append(time.monotonic() - replied)
+                    break
+        gaps.sort()
+        # A frame held back until the client acknowledges the one before
+        # waits about 40 ms; machine noise stays far below that.
+        check(len(gaps) == 20 and gaps[len(gaps) // 2] < 0.020,
+              f"SelectedView follows the reply within 20 ms (median {gaps[len(gaps) // 2] * 1000:.1f} ms)")
+
+
 async def non_ascii_names(service):
     print("events of a camera whose name is not ASCII", flush=True)
     async with service.connect() as ws:
@@ -475,6 +497,59 @@ async def cameras_on_demand(service, scenario):
             await call(ws, 4, "UnSubscribeEvent", {"channel": channel, "event": event}, Discard())
 
 
+def raw_http(port, request):
+    """Sends `request` bytes; answers the status and the headers (lower-case names)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+        raw.sendall(request)
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            part = raw.recv(4096)
+            if not part:
+                break
+            answer += part
+    lines = answer.split(b"\r\n\r\n")[0].decode("latin-1").split("\r\n")
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    return int(lines[0].split()[1]), headers
+
+
+async def http_policy(service):
+    print("HTTP: foreign Host, cross-site requests, the headers of pages", flush=True)
+    port = service.port
+    upgrade = ("Upgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n")
+    cases = [
+        ("GET /health", f"Host: evil.example:{port}\r\n", 421),  # DNS rebinding
+        ("GET /", "Host: 127.0.0.1\r\n", 421),
+        ("GET /health", "", 421),
+        ("GET /ws", f"Host: evil.example:{port}\r\n" + upgrade, 421),
+        ("GET /health", f"Host: 127.0.0.1:{port}\r\nSec-Fetch-Site: cross-site\r\n", 403),
+        ("GET /health", f"Host: 127.0.0.1:{port}\r\nOrigin: http://evil.example\r\n", 403),
+        ("GET /", f"Host: localhost:{port}\r\nSec-Fetch-Site: same-site\r\n", 403),
+        ("GET /health", f"Host: localhost:{port}\r\nSec-Fetch-Site: same-origin\r\n", 200),
+        ("GET /console.js", f"Host: 127.0.0.1:{port}\r\nSec-Fetch-Site: cross-site\r\n"
+                            "Origin: https://console.example\r\n", 200),
+        ("GET /ws", f"Host: 127.0.0.1:{port}\r\n" + upgrade, 101),
+    ]
+    for start, fields, status in cases:
+        got, headers = raw_http(port, f"{start} HTTP/1.1\r\n{fields}Connection: close\r\n\r\n".encode())
+        check(got == status, f"{start} with {fields!r} answers {status} ({got})")
+        if status in (421, 403):
+            check(int(headers.get("content-length", "-1")) < 40, "a refusal says nothing more")
+    for path in ("/", "/console.js", "/health"):
+        got, headers = raw_http(port, f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                      "Connection: close\r\n\r\n".encode())
+        policy = headers.get("content-security-policy", "")
+        check("frame-ancestors 'none'" in policy and "default-src 'self'" in policy
+              and f"ws://127.0.0.1:{port}" in policy, f"{path}: a content security policy ({policy})")
+        check(headers.get("x-content-type-options") == "nosniff", f"{path}: nosniff")
+        check(headers.get("referrer-policy") == "no-referrer", f"{path}: no referrer")
+        check(headers.get("x-frame-options") == "DENY", f"{path}: not to be framed")
+        check("access-control-allow-origin" not in headers, f"{path}: no CORS for the service's own")
+
+
 async def limits(service):
     print("limits: 1 MiB frame, 33rd client, HTTP pages", flush=True)
     async with service.connect() as big, service.connect() as bystander:
@@ -508,7 +583,7 @@ async def limits(service):
 
     # A client that vanishes in the middle of a frame disturbs nobody.
     with socket.create_connection(("127.0.0.1", service.port)) as raw:
-        raw.sendall(b"GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{service.port}\r\n".encode() + b"Upgrade: websocket\r\nConnection: Upgrade\r\n"
                     b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
         raw.recv(4096)
         raw.sendall(bytes([0x81, 0xFE, 0x10, 0x00, 1, 2, 3, 4]) + b"x" * 100)
@@ -527,12 +602,72 @@ async def limits(service):
             check('src="/console.js"' in body, "the page is the console")
 
 
+UPGRADE = ("Upgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+
+
+def silent_web_socket(port):
+    """A web socket that completes its upgrade and then never reads or
+    answers anything."""
+    raw = socket.create_connection(("127.0.0.1", port), timeout=10)
+    raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n{UPGRADE}".encode())
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        part = raw.recv(4096)
+        if not part:
+            break
+        answer += part
+    return raw, answer.startswith(b"HTTP/1.1 101")
+
+
+async def connection_limits(service):
+    print("connections within bounds: an idle flood, 32 silent web sockets", flush=True)
+    port = service.port
+    # More idle connections than the service keeps: the oldest are dropped,
+    # and a client that sends its request at once is served.
+    flood = [socket.create_connection(("127.0.0.1", port)) for _ in range(100)]
+    try:
+        async with service.connect() as ws:
+            check("result" in await call(ws, 1, "host.devices"), "a client is served through an idle flood")
+    finally:
+        for raw in flood:
+            raw.close()
+
+    silent = []
+    try:
+        for _ in range(32):
+            raw, upgraded = silent_web_socket(port)
+            silent.append(raw)
+            check(upgraded, "a silent web socket is upgraded")
+        try:
+            async with service.connect():
+                check(False, "every place is held by a silent web socket")
+        except websockets.exceptions.InvalidHandshake as error:
+            check(rejected_status(error) == 503, f"a 33rd client gets 503 ({error})")
+        # Pinged after 10 s, closed after 20 s of silence.
+        deadline = time.monotonic() + 40
+        served = False
+        while not served and time.monotonic() < deadline:
+            await asyncio.sleep(1)
+            try:
+                async with service.connect() as ws:
+                    served = "result" in await call(ws, 2, "host.devices")
+            except websockets.exceptions.InvalidHandshake:
+                pass
+        check(served, "silent web sockets lose their places after the idle bound")
+    finally:
+        for raw in silent:
+            raw.close()
+
+
 async def slow_client(service):
     print("a client that never reads is closed with 1008; the others go on", flush=True)
     async with service.connect(max_queue=1, read_limit=2 ** 16, ping_interval=None) as slow, \
             service.connect() as fast:
         stream = EventStream()
-        # The big camera: 2.3 MiB pictures, several times a second.
+        # The big camera: 2.3 MiB pictures, several times a second, for both.
+        reply = await call(slow, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"})
+        check(reply.get("result") is True, "the slow client subscribed to the big camera")
         reply = await call(fast, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"}, stream)
         check(reply.get("result") is True, "subscribed to the big camera")
         await read_events(fast, stream, lambda: len(stream.events) >= 40, 120)
@@ -550,6 +685,82 @@ async def slow_client(service):
         except asyncio.TimeoutError:
             pass
         check(code == 1008, f"the client that did not read was closed with 1008 ({code})")
+
+
+async def place_freed_at_close(service):
+    print("a client closed for falling behind frees its place at once", flush=True)
+    others = [await service.connect().__aenter__() for _ in range(31)]
+    try:
+        async with service.connect(max_queue=1, read_limit=2 ** 16, ping_interval=None) as slow:
+            reply = await call(slow, 1, "SubscribeEvent", {"channel": 2, "event": "Snapshot"})
+            check(reply.get("result") is True, "the slow client subscribed to the big camera")
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and health(service.port)["clients"] > 31:
+                await asyncio.sleep(0.2)
+            check(health(service.port)["clients"] == 31, "the slow client was closed")
+            # Its close handshake is still pending: it does not read.
+            try:
+                async with service.connect() as ws:
+                    check("result" in await call(ws, 2, "host.devices"), "its place is free")
+            except websockets.exceptions.InvalidHandshake as error:
+                check(False, f"its place is free at once ({error})")
+    finally:
+        for ws in others:
+            await ws.close()
+
+
+async def ownership(service):
+    print("each client owns its subscriptions", flush=True)
+    async with service.connect() as first, service.connect() as second:
+        one, two = EventStream(), EventStream()
+        reply = await call(first, 1, "SubscribeEvent", {"channel": 0, "event": "Snapshot"}, one)
+        check(reply.get("result") is True, "the first client subscribed to channel 0")
+        for request_id in (1, 2):
+            reply = await call(second, request_id, "SubscribeEvent", {"channel": 1, "event": "Snapshot"}, two)
+            check(reply.get("result") is True, "the second client subscribed to channel 1")
+        reply = await call(first, 2, "host.attachments", stream=one)
+        check(reply.get("result") == [{"deviceId": 0, "channel": 0, "event": "Snapshot"}],
+              f"host.attachments answers the caller's ({reply})")
+        reply = await call(second, 3, "host.attachments", stream=two)
+        check(reply.get("result") == [{"deviceId": 0, "channel": 1, "event": "Snapshot"}] * 2,
+              f"a doubled subscription shows twice ({reply})")
+        await asyncio.gather(read_events(first, one, lambda: len(one.events) >= 4, 20),
+                             read_events(second, two, lambda: len(two.events) >= 8, 20))
+        check({r["Channel"] for r, _ in one.events} == {0}, "the first client sees only its channel")
+        check({r["Channel"] for r, _ in two.events} == {1}, "the second client sees only its channel")
+        indices = [r["Index"] for r, _ in one.events]
+        check(len(indices) == len(set(indices)), "each event once for one attachment")
+        check(not one.problems and not two.problems, "complete and in order")
+
+        # Unsubscribing what the other client subscribed ends nothing of it.
+        # (The module answers whether the host took the request, not
+        # whether it ended anything.)
+        await call(first, 4, "UnSubscribeEvent", {"channel": 1, "event": "Snapshot"}, one)
+        reply = await call(second, 4, "host.attachments", stream=two)
+        check(len(reply.get("result", [])) == 2, "the second client's attachments stay")
+        before = len(two.events)
+        await read_events(second, two, lambda: len(two.events) >= before + 2, 10)
+        check(len(two.events) >= before + 2, "the second client's events go on")
+        reply = await call(second, 5, "UnSubscribeEvent", {"channel": 1, "event": "Snapshot"}, two)
+        check(reply.get("result") is True, "the second client ends its own")
+        reply = await call(second, 6, "host.attachments", stream=two)
+        check(reply.get("result") == [], "both of its attachments ended")
+    # A client that leaves leaves no attachment, however it goes.
+    with socket.create_connection(("127.0.0.1", service.port)) as raw:
+        raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{service.port}\r\n".encode() + b"Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                    b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        raw.recv(4096)
+        request = json.dumps({"id": 1, "method": "SubscribeEvent",
+                              "params": {"channel": 0, "event": "All"}}).encode()
+        mask = b"\x01\x02\x03\x04"
+        raw.sendall(bytes([0x81, 0x80 | len(request)]) + mask
+                    + bytes(b ^ mask[i % 4] for i, b in enumerate(request)))
+        time.sleep(0.5)
+        raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))  # a reset
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and health(service.port)["attachments"] != 0:
+        await asyncio.sleep(0.1)
+    check(health(service.port)["attachments"] == 0, "no attachment outlives its client")
 
 
 async def stop_with_clients(service):
@@ -707,8 +918,8 @@ async def run(arguments):
     played = scenario(big_camera=True)
     service = Service(arguments.runner, played)
     try:
-        for case in (methods_and_devices, events_and_methods, non_ascii_names, error_codes, origins,
-                     limits, slow_client):
+        for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins, http_policy,
+                     limits, ownership, slow_client, place_freed_at_close, connection_limits):
             await case(service)
         await cameras_on_demand(service, played)
         await stop_with_clients(service)

@@ -69,7 +69,9 @@ TEST_F(PelloryTest, RunsSeveralPortsAndClosesConnectionsOnStop) {
 std::string httpGet(int port, const std::string& path) {
     const TestUtil::Socket client = TestUtil::connectTo(port);
     if (client == TestUtil::kNoSocket) return std::string();
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET " + path +
+                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nConnection: close\r\n\r\n";
     send(client, request.data(), static_cast<int>(request.size()), 0);
     std::string response;
     char buffer[4096];

@@ -5,7 +5,7 @@
 
 #include "foundation/any.h"
 #include "foundation/com_method.h"
-#include "module/type_name.h"
+#include "module/host_calls.h"
 #include "video_display/multi_node_video_display.h"
 #include "video_display/ui_calls.h"
 
@@ -22,14 +22,6 @@ using FerrinComponentInterface::IWinEventManagerSet;
 
 namespace {
 
-/// The interface the host registered under I's type name and `scope`.
-/// Throws "bad cast" when the host has none (or cannot be asked).
-template <class I>
-Foundation::CSharedPtr<I> lookUp(HostContext& host, const char* scope) {
-    Foundation::Any answer = guardedCall(host.queryObject, scope, TypeName<I>());
-    return Foundation::AnyCast<Foundation::CSharedPtr<I>>(answer);
-}
-
 /// Exactly `expected`: the texts compared byte by byte, terminators included.
 bool isExactly(const char* text, const char* expected) {
     return text && std::strcmp(text, expected) == 0;
@@ -39,9 +31,9 @@ bool isExactly(const char* text, const char* expected) {
 
 void CMultiNodeVideoDisplay::OnImplComLoaded() {
     containAtEdge([&] {
-        Foundation::Any handler(MakeDelegate<&CMultiNodeVideoDisplay::OnUserDisplayCreate>(this));
-        guardedCall(hostContext->connectSignal, "UserDisplayCreateSignal", handler);
-        customerInfo = lookUp<ICustomerInfoSet>(*hostContext, "");
+        ConnectSignal(*hostContext, "UserDisplayCreateSignal",
+                      MakeDelegate<&CMultiNodeVideoDisplay::OnUserDisplayCreate>(this));
+        customerInfo = LookUpService<ICustomerInfoSet>(*hostContext, "");
     });
 }
 
@@ -52,7 +44,7 @@ void CMultiNodeVideoDisplay::OnPluginInitialized() {
         const char* scope = customerInfo ? guardedCall(customerInfo->getScopeName) : nullptr;
         const std::string scopeName = scope ? scope : "";
         if (scopeName.empty()) return;
-        realtimeStreamMgr = lookUp<IRealtimeStreamMgrSet>(*hostContext, scopeName.c_str());
+        realtimeStreamMgr = LookUpService<IRealtimeStreamMgrSet>(*hostContext, scopeName.c_str());
     });
 }
 
@@ -67,8 +59,8 @@ void CMultiNodeVideoDisplay::OnUserDisplayCreate(const char* target, const char*
 }
 
 bool CMultiNodeVideoDisplay::WireHostInterfaces(const char* customer) {
-    winEventMgr = lookUp<IWinEventManagerSet>(*hostContext, "");
-    displayMgr = lookUp<IMultiNodeDisplayMgrSet>(*hostContext, "");
+    winEventMgr = LookUpService<IWinEventManagerSet>(*hostContext, "");
+    displayMgr = LookUpService<IMultiNodeDisplayMgrSet>(*hostContext, "");
     // A host that registered an empty pointer has no display manager to fill.
     if (!displayMgr) return false;
 
@@ -95,7 +87,7 @@ bool CMultiNodeVideoDisplay::WireHostInterfaces(const char* customer) {
 
     // A null customer is not "Lumacrest".
     if (!isExactly(customer, "Lumacrest")) return true;
-    remoteDeviceMgr = lookUp<IRemoteDeviceMgrSet>(*hostContext, "");
+    remoteDeviceMgr = LookUpService<IRemoteDeviceMgrSet>(*hostContext, "");
     if (remoteDeviceMgr) {
         remoteDeviceMgr->remoteNotify = MakeDelegate<&CMultiNodeVideoDisplay::OnRemoteNotify>(this);
     }

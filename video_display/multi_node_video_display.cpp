@@ -1,6 +1,6 @@
 #include "video_display/multi_node_video_display.h"
 
-#include "foundation/any.h"
+#include "module/host_calls.h"
 #include "module/impl_factory.h"
 #include "video_display/ui_calls.h"
 
@@ -13,12 +13,12 @@ CMultiNodeVideoDisplay::CMultiNodeVideoDisplay(FerrinComponentInterface::HostCon
     if (!hostContext) return;
     // A host that throws has not connected that handler; the display lives on.
     containAtEdge([&] {
-        Foundation::Any handler(MakeDelegate<&CMultiNodeVideoDisplay::OnImplComLoaded>(this));
-        fastdelegate::guardedCall(hostContext->connectSignal, "ImplComLoaded", handler);
+        ConnectSignal(*hostContext, "ImplComLoaded",
+                      MakeDelegate<&CMultiNodeVideoDisplay::OnImplComLoaded>(this));
     });
     containAtEdge([&] {
-        Foundation::Any handler(MakeDelegate<&CMultiNodeVideoDisplay::OnPluginInitialized>(this));
-        fastdelegate::guardedCall(hostContext->connectSignal, "PluginInitializedSignal", handler);
+        ConnectSignal(*hostContext, "PluginInitializedSignal",
+                      MakeDelegate<&CMultiNodeVideoDisplay::OnPluginInitialized>(this));
     });
 }
 

@@ -12,7 +12,9 @@ namespace Platform {
 /// Windows: ShellExecuteA, success being a result above 32.
 /// POSIX: the file browser "Explorer.exe" with "/select, P" opens the folder
 /// of P (any other file: the file itself) with the desktop's opener,
-/// xdg-open; success is the opener's exit status 0.
+/// xdg-open; success is the opener's exit status 0, or an opener still
+/// running after half a second (it was started; a later call reaps it), so
+/// that the caller, the host's main thread, is never held longer.
 ///
 /// POSIX: xdg-open is looked up in PATH, which is how tests stand in for it;
 /// it gets the standard streams and no other descriptor. A host that ignores

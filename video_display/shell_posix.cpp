@@ -4,8 +4,12 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -30,6 +34,23 @@ std::string openTarget(const char* file, const char* parameters) {
     return folder[0] == '-' ? "./" + folder : folder;
 }
 
+/// How long the caller waits for the opener: the shell call runs on the
+/// host's main thread, which must answer other clients and a stop request.
+constexpr auto kOpenerWait = std::chrono::milliseconds(500);
+
+/// Openers still running when their wait ended, reaped by later calls.
+std::mutex openersMutex;
+std::vector<pid_t> runningOpeners;
+
+void reapFinishedOpeners() {
+    std::lock_guard<std::mutex> lock(openersMutex);
+    for (auto it = runningOpeners.begin(); it != runningOpeners.end();) {
+        int status = 0;
+        const pid_t done = waitpid(*it, &status, WNOHANG);
+        it = done == 0 ? it + 1 : runningOpeners.erase(it);
+    }
+}
+
 }  // namespace
 
 bool ExecuteShell(const char* operation, const char* file, const char* parameters, int) {
@@ -46,15 +67,27 @@ bool ExecuteShell(const char* operation, const char* file, const char* parameter
         posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
         posix_spawnp(&child, opener.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    reapFinishedOpeners();
     if (!started) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kOpenerWait;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno == EINTR) continue;
-        // A host that ignores SIGCHLD has the system reap the opener, whose
-        // status is then unknown: it was started, as the shell reports it.
-        return errno == ECHILD;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR) {
+            // A host that ignores SIGCHLD has the system reap the opener,
+            // whose status is then unknown: it was started, as the shell
+            // reports it.
+            return errno == ECHILD;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Still running: it was started, as the Windows shell reports a program
+    // it launched. A later call reaps it.
+    std::lock_guard<std::mutex> lock(openersMutex);
+    runningOpeners.push_back(child);
+    return true;
 }
 
 }  // namespace Platform
