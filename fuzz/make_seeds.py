@@ -134,7 +134,7 @@ write("display_input", "enlarge-restore", scenario(4, 100, 0, [0, 0, 800, 600], 
 
 # Scenario files: the documented example, and one of each fault a writer
 # makes.
-with open(os.path.join(HERE, "..", "docs", "scenario-example.json"), encoding="utf-8") as example:
+with open(os.path.join(HERE, "..", "pellory", "sample_scenario.json"), encoding="utf-8") as example:
     write("scenario", "example", example.read())
 write("scenario", "default-cameras", '{"customerName":"Other","nodeCount":16}')
 write("scenario", "one-camera-bmp", '{"cameras":[{"deviceId":7,"name":"Cam\u00e9ra \u20ac","channels":[3,4],'
