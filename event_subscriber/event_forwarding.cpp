@@ -74,6 +74,8 @@ void CEventSubscrible::OnDeviceEvent(const char* eventText, const unsigned char*
             message.start();
             message.addBase64("buffer", inputLength > 0 ? data + inputAt : nullptr,
                               static_cast<int>(inputLength));
+            // "bufferLengtn" is the contract's spelling, which clients read:
+            // never correct it.
             message.addInteger("bufferLengtn", covered);
             message.addText("code", code.data(), code.size());
             message.addInteger("totalLength", total);

@@ -33,6 +33,8 @@ constexpr char kPictureCompareCode[] = "CitizenPictureCompare";
 /// How long the host may take over each device request, in milliseconds.
 constexpr int kRequestTimeoutMs = 20000;
 
+// "Subscrible" is the contract's spelling: the host finds the object by the
+// type name "class Tamsel::CEventSubscrible". Never correct it.
 class CEventSubscrible {
 public:
     /// Keeps the host context (not owned) and attaches OnImplComLoaded.
@@ -56,7 +58,8 @@ public:
     /// the host refuses or cannot take the attach request.
     bool SubscribeEvent(int channel, const char* event);
     /// Detach request for (channel, event), after a fresh instance request;
-    /// negative channels go out as they are. False for a null event.
+    /// negative channels go out as they are. False for a null event. The
+    /// capital S is the published name's, which clients call: keep it.
     bool UnSubscribeEvent(int channel, const char* event);
     /// The device's snap-manager instance number; 0 on any failure.
     unsigned GetSnapManagerInstance();

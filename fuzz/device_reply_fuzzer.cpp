@@ -79,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fixture.call("SubscribeEvent", R"({"channel":1,"event":"All"})");
     fixture.call("UnSubscribeEvent", R"({"channel":-1,"event":"All"})");
     fixture.call("GetDeviceConfig", R"({"deviceID":3,"name":"Encode"})");
-    fixture.host.raiseSignal("localFuncOPExitSignal");
+    fixture.framework.raiseSignal("localFuncOPExitSignal");
     return 0;
 }

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7:
             slots.showNodeImage(consumeViewId(input, lastViewId), input.ConsumeBool());
-            fixture.host.runTasks();
+            fixture.framework.runTasks();
             break;
         case 8:
             slots.nodeTotal();

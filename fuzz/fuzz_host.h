@@ -8,15 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "simulated_host/customer_info.h"
-#include "simulated_host/device_manager.h"
-#include "simulated_host/display_manager.h"
-#include "simulated_host/host_framework.h"
-#include "simulated_host/loaded_module.h"
-#include "simulated_host/realtime_stream_manager.h"
-#include "simulated_host/remote_device_manager.h"
-#include "simulated_host/ui_library.h"
-#include "simulated_host/window_event_manager.h"
+#include "simulated_host/host.h"
+#include "testing/remote_device_manager.h"
 
 namespace FuzzHost {
 
@@ -33,34 +26,32 @@ inline const SimulatedHost::LoadedModule& Module() {
     return *module;
 }
 
-struct Host {
-    SimulatedHost::HostFramework host;
-    SimulatedHost::UiLibrary ui{host};
-    SimulatedHost::DisplayManager displayManager{host, &ui.display};
-    SimulatedHost::WindowEventManager windowEvents{host};
-    SimulatedHost::CustomerInfo customer{host};
-    SimulatedHost::RemoteDeviceManager devices{host};
-    SimulatedHost::DeviceManager deviceManager{host};
+/// A fresh simulated host with the test double of the devices. The host
+/// loads the module again, which only counts the loaded library up.
+struct Host : SimulatedHost::Host {
+    Host() : SimulatedHost::Host(SimulatedHost::LoadedModule::besideProgram("Tamsel")) {}
+
+    TestUtil::RemoteDeviceManager devices{framework};
 
     /// LoadImplObjects and "ImplComLoaded": the subscriber publishes its
     /// methods for the customer "Customer".
     void load() {
-        Module().LoadImplObjects(&host.context, nullptr);
-        host.raiseSignal("ImplComLoaded");
-        host.raiseSignal("PluginInitializedSignal");
+        Module().LoadImplObjects(&framework.context, nullptr);
+        framework.raiseSignal("ImplComLoaded");
+        framework.raiseSignal("PluginInitializedSignal");
     }
 
     /// The display creation signal and the build task for `nodeCount` nodes.
     void createDisplay(int nodeCount) {
-        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", nodeCount);
-        host.runTasks();
+        framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", nodeCount);
+        framework.runTasks();
     }
 
     /// Calls a published method as the host serves a client request.
     std::string call(const char* name, const std::string& params) {
         std::string reply;
         const std::string request = "{\"id\":1,\"params\":" + params + "}";
-        host.callMethod(name, 1, request.c_str(), &reply);
+        framework.callMethod(name, 1, request.c_str(), &reply);
         return reply;
     }
 };

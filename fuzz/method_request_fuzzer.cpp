@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fixture.devices.reply("configManager.getConfig", R"({"result":true,"params":{"a":1}})");
     fixture.load();
     fixture.createDisplay(4);
-    auto& methods = fixture.host.methods;
+    auto& methods = fixture.framework.methods;
     if (methods.empty()) return 0;
     Foundation::IComInterface* method = methods[data[0] % methods.size()].second.get();
     const int count = data[1] & 3;
@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Sink sink;
     Foundation::ReplyDelegate reply = fastdelegate::MakeDelegate<&Sink::receive>(&sink);
     method->invoke(2, request.c_str(), reply);
-    fixture.host.runTasks();
+    fixture.framework.runTasks();
     return 0;
 }

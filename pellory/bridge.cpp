@@ -6,7 +6,6 @@
 #include "contract/com_interface.h"
 #include "foundation/json_io.h"
 #include "pellory/client_session.h"
-#include "pellory/host_methods.h"
 #include "pellory/main_thread.h"
 #include "pellory/os_services.h"
 #include "pellory/web_socket_service.h"
@@ -34,11 +33,23 @@ thread_local std::vector<std::string>* heldMessages = nullptr;
 }  // namespace
 
 Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::string& folder)
-    : mainThread(thread), module(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
-      cameras(host, std::move(scenario)) {
-    host.keepCallLog = false;
-    host.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
-    host.clientSink = [this](const char* text, SimulatedHost::ClientId recipient) {
+    : mainThread(thread), host(folder + "/Tamsel" + SimulatedHost::librarySuffix()),
+      cameras(host.framework, std::move(scenario)),
+      hostMethods{
+          {"host.methods", [this](const Json::Value&) { return describeMethods(); }},
+          {"host.attachments",
+           [this](const Json::Value&) { return attachments(cameras, caller()); }},
+          {"host.devices",
+           [this](const Json::Value&) { return cameras.scenario().describeCameras(); }},
+          {"host.selectView",
+           [this](const Json::Value& params) { return selectView(host.displayManager, params); }},
+          {"host.trigger", [this](const Json::Value& params) { return trigger(cameras, params); }},
+          {"host.display", [this](const Json::Value&) { return display.display(); }},
+          {"host.input", [this](const Json::Value& params) { return display.input(params); }},
+      } {
+    SimulatedHost::HostFramework& framework = host.framework;
+    framework.taskSink = [this](Foundation::ITask* task) { mainThread.post(task); };
+    framework.clientSink = [this](const char* text, SimulatedHost::ClientId recipient) {
         if (recipient != 0) {
             notifyClient(recipient, text);
         } else if (heldMessages) {
@@ -63,36 +74,34 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
         value["height"] = camera->pictureHeight;
         return value;
     });
-    customerInfo.customerName = setup.customerName;
-    customerInfo.scopeName = setup.scopeName;
+    host.customerInfo.customerName = setup.customerName;
+    host.customerInfo.scopeName = setup.scopeName;
     // The device of the event requests is the host itself, which reaches
     // every camera by its channel.
-    deviceManager.deviceId = 0;
-    if (!setup.scopeName.empty()) {
-        streamManager =
-            std::make_unique<SimulatedHost::RealtimeStreamManager>(host, setup.scopeName);
-    }
+    host.deviceManager.deviceId = 0;
+    if (!setup.scopeName.empty()) host.addStreamManager(setup.scopeName);
+    const SimulatedHost::LoadedModule& module = host.module;
     if (!module.ready()) return;
     // The host's start-up, in its order.
     module.CheckModule();
     module.InitModule(nullptr);
-    module.LoadImplObjects(&host.context, nullptr);
-    host.raiseSignal("ImplComLoaded");
-    host.raiseSignal("PluginInitializedSignal");
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", setup.customerName.c_str(),
-                     setup.nodeCount);
+    module.LoadImplObjects(&framework.context, nullptr);
+    framework.raiseSignal("ImplComLoaded");
+    framework.raiseSignal("PluginInitializedSignal");
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", setup.customerName.c_str(),
+                          setup.nodeCount);
 }
 
 Bridge::~Bridge() {
     // No event may reach the module while it goes.
     cameras.detachAll();
-    if (module.ready()) {
-        host.raiseSignal("localFuncOPExitSignal");
+    if (host.module.ready()) {
+        host.framework.raiseSignal("localFuncOPExitSignal");
         cameras.detachAll();
-        module.ClearModule(nullptr);
+        host.module.ClearModule(nullptr);
     }
-    host.clientSink = nullptr;
-    host.releaseObjects();
+    host.framework.clientSink = nullptr;
+    host.framework.releaseObjects();
 }
 
 void Bridge::addService(WebSocketService* service) {
@@ -129,13 +138,13 @@ void Bridge::handleFrame(PendingCall call, std::string frame) {
         if (!call.clientConnected()) return;  // gone before its turn: nobody to answer
         std::vector<std::string> held;
         heldMessages = &held;
-        host.caller = call.clientId();
+        host.framework.caller = call.clientId();
         try {
             runRequest(call, request, text);
         } catch (...) {
             // answered as not answered when the call ends
         }
-        host.caller = 0;
+        host.framework.caller = 0;
         heldMessages = nullptr;
         for (const std::string& message : held) notifyClients(message);
     });
@@ -147,13 +156,13 @@ void Bridge::clientGone(ClientId client) {
 
 void Bridge::runRequest(const PendingCall& call, const Request& request, const std::string& frame) {
     if (request.method.compare(0, std::strlen(kHostMethodPrefix), kHostMethodPrefix) == 0) {
-        HostMethod method = findHostMethod(request.method);
-        if (!method) {
+        const auto found = hostMethods.find(request.method);
+        if (found == hostMethods.end()) {
             call.answer(errorFrame(request.id, kMethodNotFound, "Method not found"));
             return;
         }
         try {
-            call.answer(resultFrame(request.id, method(*this, request.params)));
+            call.answer(resultFrame(request.id, found->second(request.params)));
         } catch (const HostMethodError& refused) {
             call.answer(errorFrame(request.id, refused.code, refused.message));
         } catch (...) {
@@ -161,7 +170,7 @@ void Bridge::runRequest(const PendingCall& call, const Request& request, const s
         }
         return;
     }
-    Foundation::IComInterface* method = host.method(request.method);
+    Foundation::IComInterface* method = host.framework.method(request.method);
     if (!method) {
         call.answer(errorFrame(request.id, kMethodNotFound, "Method not found"));
         return;
@@ -186,7 +195,7 @@ Json::Value Bridge::describeMethods() {
     Json::Value list(Json::arrayValue);
     std::vector<std::string> seen;
     // The host serves the last method registered under a name.
-    for (auto it = host.methods.rbegin(); it != host.methods.rend(); ++it) {
+    for (auto it = host.framework.methods.rbegin(); it != host.framework.methods.rend(); ++it) {
         if (std::find(seen.begin(), seen.end(), it->first) != seen.end()) continue;
         seen.push_back(it->first);
         Foundation::IComInterface* method = it->second.get();
@@ -219,7 +228,7 @@ Json::Value Bridge::describeMethods() {
 std::string Bridge::health() {
     Json::Value status;
     status["status"] = "ok";
-    status["module"] = module.ready();
+    status["module"] = host.module.ready();
     int clients = 0;
     Json::Value ports(Json::arrayValue);
     {

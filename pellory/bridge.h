@@ -23,17 +23,11 @@
 
 #include "pellory/client_session.h"
 #include "pellory/display_methods.h"
+#include "pellory/host_methods.h"
 #include "pellory/wire_protocol.h"
 #include "simulated_host/camera_devices.h"
-#include "simulated_host/customer_info.h"
-#include "simulated_host/device_manager.h"
-#include "simulated_host/display_manager.h"
-#include "simulated_host/host_framework.h"
-#include "simulated_host/loaded_module.h"
-#include "simulated_host/realtime_stream_manager.h"
+#include "simulated_host/host.h"
 #include "simulated_host/scenario.h"
-#include "simulated_host/ui_library.h"
-#include "simulated_host/window_event_manager.h"
 
 namespace Pellory {
 
@@ -65,44 +59,33 @@ public:
 
     /// The status of GET /health.
     std::string health();
+    /// The live picture of a camera channel (GET /cameras/.../live.jpg), or
+    /// null for a channel there is not; any thread.
+    std::shared_ptr<const std::vector<unsigned char>> livePicture(unsigned deviceId, int channel) {
+        return cameras.livePicture(deviceId, channel);
+    }
 
-    // --- for host methods (main thread) ---------------------------------------
-    /// Every method the module published: [{"name", "params", "template"}].
-    Json::Value describeMethods();
-    const SimulatedHost::Scenario& scenario() const { return cameras.scenario(); }
-    SimulatedHost::HostFramework& hostFramework() { return host; }
-    SimulatedHost::UiLibrary& uiLibrary() { return ui; }
-    SimulatedHost::DisplayManager& displayManagerService() { return displayManager; }
-    SimulatedHost::WindowEventManager& windowEventService() { return windowEvents; }
-    SimulatedHost::CameraDevices& cameraDevices() { return cameras; }
-    /// host.display, host.input and the host.displayChanged messages.
-    DisplayMethods& displayMethods() { return display; }
     /// Sends `text` to every client of every running port, as one frame;
     /// any thread.
     void notifyClients(const std::string& text);
     /// Sends `text` to the one client `client`, wherever it is connected.
     void notifyClient(ClientId client, const std::string& text);
     /// The client whose call runs now (main thread), 0 for none.
-    ClientId caller() const { return host.caller; }
+    ClientId caller() const { return host.framework.caller; }
     /// Whether the module loaded with its four exports.
-    bool moduleLoaded() const { return module.ready(); }
+    bool moduleLoaded() const { return host.module.ready(); }
 
 private:
+    /// Every method the module published: [{"name", "params", "template"}].
+    Json::Value describeMethods();
     void runRequest(const PendingCall& call, const Request& request, const std::string& frame);
 
     MainThread& mainThread;
-    // In this order, so that the host, holding objects whose code lives in
-    // the module, goes before the module, and the services go first.
-    SimulatedHost::LoadedModule module;
-    SimulatedHost::HostFramework host;
-    SimulatedHost::UiLibrary ui{host};
-    SimulatedHost::DisplayManager displayManager{host, &ui.display};
-    DisplayMethods display{ui, displayManager};
-    SimulatedHost::WindowEventManager windowEvents{host};
-    SimulatedHost::CustomerInfo customerInfo{host};
-    SimulatedHost::DeviceManager deviceManager{host};
-    std::unique_ptr<SimulatedHost::RealtimeStreamManager> streamManager;
+    SimulatedHost::Host host;
+    DisplayMethods display{host.ui, host.displayManager};
     SimulatedHost::CameraDevices cameras;
+    /// The service's own methods ("host."), made once the host is assembled.
+    const HostMethodTable hostMethods;
 
     std::mutex servicesMutex;  // guards services
     std::vector<WebSocketService*> services;

@@ -13,60 +13,12 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
-// --- PendingCall ---------------------------------------------------------------
-
-struct PendingCall::State {
-    std::weak_ptr<ClientSession> client;
-    ClientId clientId;
-    Json::Value requestId;  // null until the request is read
-    mutable std::mutex mutex;
-    mutable bool answered = false;
-
-    ~State() {
-        auto session = client.lock();
-        if (!session) return;
-        if (!answered) {
-            session->send(errorFrame(requestId, kInternalError, "The call was not answered"));
-        }
-        session->callEnded();
-    }
-};
-
-PendingCall::PendingCall(const std::shared_ptr<ClientSession>& client)
-    : state(std::make_shared<State>()) {
-    state->client = client;
-    state->clientId = client->id();
-    client->callStarted();
-}
-
-ClientId PendingCall::clientId() const { return state->clientId; }
-
-bool PendingCall::clientConnected() const {
-    auto session = state->client.lock();
-    if (!session) return false;
-    std::lock_guard<std::mutex> lock(session->mutex);
-    return !session->closing;
-}
-
-void PendingCall::setRequestId(int id) { state->requestId = id; }
-
-void PendingCall::answer(std::string reply) const {
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->answered) return;
-        state->answered = true;
-    }
-    if (auto session = state->client.lock()) session->send(std::move(reply));
-}
-
-// --- ClientSession -------------------------------------------------------------
-
 namespace {
 std::atomic<ClientId> lastClientId{0};
 }  // namespace
 
 ClientSession::ClientSession(WebSocketService& owner, beast::tcp_stream&& stream)
-    : service(owner), clientId(++lastClientId), socket(std::move(stream)),
+    : service(owner), ownId(++lastClientId), socket(std::move(stream)),
       closeTimer(socket.get_executor()) {
     service.connectionOpened();
 }
@@ -140,6 +92,11 @@ void ClientSession::send(std::shared_ptr<const std::string> message, bool asText
         net::post(socket.get_executor(), [self = shared_from_this()] { self->pump(); });
     }
     if (overBudget) service.enforceBudget();
+}
+
+bool ClientSession::connected() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !closing;
 }
 
 std::size_t ClientSession::unsent() {

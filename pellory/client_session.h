@@ -3,7 +3,8 @@
 // client that falls more than kMaxUnsentBytes behind, or has the most
 // unsent bytes when all clients together reach kUnsentBudgetBytes, is
 // closed with 1008, so that it never slows the others. Each frame from the
-// client goes to the service's frame handler as a PendingCall.
+// client goes to the service's frame handler as a PendingCall whose origin
+// is the session.
 #ifndef PELLORY_CLIENT_SESSION_H
 #define PELLORY_CLIENT_SESSION_H
 
@@ -18,52 +19,26 @@
 #include <mutex>
 #include <string>
 
-#include <json/value.h>
+#include "pellory/pending_call.h"
 
 namespace Pellory {
 
 class WebSocketService;
-class ClientSession;
 
-/// Tells the clients of every service in the process apart; never 0.
-using ClientId = std::uint64_t;
-
-/// A client's frame on its way to being answered: a value that may be
-/// copied (into work for another thread) and whose end answers it. While a
-/// copy lives it holds one of the client's kMaxPendingCalls places; when the
-/// last copy ends the place is given back, and a call that was never
-/// answered gets an internal-error reply then, so that no path can leave
-/// the client waiting or its count wrong.
-class PendingCall {
-public:
-    explicit PendingCall(const std::shared_ptr<ClientSession>& client);
-
-    /// The client's id, also once it has gone.
-    ClientId clientId() const;
-    /// Whether the client is still connected (its call is worth running).
-    bool clientConnected() const;
-    /// The request's id, for the reply of a call that ends unanswered.
-    void setRequestId(int id);
-    /// Sends the reply; later answers are ignored.
-    void answer(std::string reply) const;
-
-private:
-    struct State;
-    std::shared_ptr<State> state;
-};
-
-class ClientSession : public std::enable_shared_from_this<ClientSession> {
+class ClientSession : public CallOrigin, public std::enable_shared_from_this<ClientSession> {
 public:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
     /// Holds one of the service's client places, given back when the client
     /// leaves (closed, failed or gone), not when its connection ends.
     ClientSession(WebSocketService& service, boost::beast::tcp_stream&& stream);
-    ~ClientSession();
+    ~ClientSession() override;
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
 
-    ClientId id() const { return clientId; }
+    ClientId id() const { return ownId; }
+    ClientId clientId() const override { return ownId; }
+    bool connected() override;
     /// Completes the upgrade `request` (I/O thread), then reads frames.
     void accept(Request request);
     /// Queues a message; any thread. Messages keep the order of the calls.
@@ -71,7 +46,7 @@ public:
     /// as a binary frame.
     void send(std::shared_ptr<const std::string> message, bool asText);
     /// The same for a text the caller knows nothing of.
-    void send(std::string message);
+    void send(std::string message) override;
     /// Closes the connection with a close frame; any thread.
     void close(boost::beast::websocket::close_code code, const char* reason);
     /// Drops what is unsent, gives the place back at once and closes with
@@ -81,10 +56,9 @@ public:
     std::size_t unsent();
 
 private:
-    friend class PendingCall;
-    void callStarted();
+    void callStarted() override;
     /// A call of this client ended: reading goes on if it waited.
-    void callEnded();
+    void callEnded() override;
     void readNext();
     void onRead(boost::beast::error_code error);
     void pump();
@@ -100,7 +74,7 @@ private:
     void end();
 
     WebSocketService& service;
-    const ClientId clientId;
+    const ClientId ownId;
     boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
     boost::beast::flat_buffer incoming;
     boost::asio::steady_timer closeTimer;

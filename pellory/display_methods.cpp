@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "foundation/json_io.h"
-#include "pellory/bridge.h"
 #include "pellory/host_methods.h"
 #include "pellory/wire_protocol.h"
 #include "simulated_host/display_manager.h"
@@ -215,20 +214,5 @@ std::string DisplayMethods::changedMessage() const {
     message["params"] = display();
     return Foundation::WriteCompactJson(message);
 }
-
-namespace {
-
-Json::Value hostDisplay(Bridge& bridge, const Json::Value&) {
-    return bridge.displayMethods().display();
-}
-
-Json::Value hostInput(Bridge& bridge, const Json::Value& params) {
-    return bridge.displayMethods().input(params);
-}
-
-const bool registered = registerHostMethod("host.display", &hostDisplay) &&
-                        registerHostMethod("host.input", &hostInput);
-
-}  // namespace
 
 }  // namespace Pellory

@@ -97,7 +97,7 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         handlers.onClientGone = [bridge](ClientId client) { bridge->clientGone(client); };
         handlers.health = [bridge] { return bridge->health(); };
         handlers.livePicture = [bridge](unsigned deviceId, int channel) {
-            return bridge->cameraDevices().livePicture(deviceId, channel);
+            return bridge->livePicture(deviceId, channel);
         };
         if (!service->run(std::move(handlers))) {
             state.endHostWhenIdle();

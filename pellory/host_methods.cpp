@@ -1,52 +1,22 @@
-// The table of host methods, and those of the host itself: host.methods,
-// host.devices, host.selectView and host.trigger.
 #include "pellory/host_methods.h"
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "pellory/bridge.h"
+#include "foundation/fast_delegate.h"
 #include "pellory/wire_protocol.h"
+#include "simulated_host/camera_devices.h"
+#include "simulated_host/display_manager.h"
 
 namespace Pellory {
 
-namespace {
-
-struct Table {
-    std::mutex mutex;
-    std::map<std::string, HostMethod> methods;
-};
-
-Table& table() {
-    static Table made;  // filled by static initialisers of any file, so made on first use
-    return made;
-}
-
-/// Every method the module published: name, parameter names, template.
-Json::Value methods(Bridge& bridge, const Json::Value&) { return bridge.describeMethods(); }
-
-/// The simulated devices: deviceId, name, channels, events.
-Json::Value devices(Bridge& bridge, const Json::Value&) {
-    return bridge.scenario().describeCameras();
-}
-
-/// The host selects a node by index through its display manager, as its
-/// own user interface does: {"index": n} -> what the display answers.
-Json::Value selectView(Bridge& bridge, const Json::Value& params) {
+Json::Value selectView(SimulatedHost::DisplayManager& displayManager, const Json::Value& params) {
     const Json::Value& index = params.isObject() ? params["index"] : Json::Value::nullSingleton();
     if (!index.isInt()) throw HostMethodError{kInvalidParams, "\"index\" must be an integer"};
-    auto& slots = bridge.displayManagerService().slots;
-    return fastdelegate::guardedCall(slots.selectView, index.asInt(), 0);
+    return fastdelegate::guardedCall(displayManager.slots.selectView, index.asInt(), 0);
 }
 
-/// A camera delivers one event now, the way a client's own tests get an
-/// event without waiting for the cameras' timers:
-/// {"deviceId": n, "channel": n, "code": "Snapshot"} -> {"delivered": the
-/// number of attachments that get it}. The device id may also be given as
-/// the text host.devices lists.
-Json::Value trigger(Bridge& bridge, const Json::Value& params) {
+Json::Value trigger(SimulatedHost::CameraDevices& cameras, const Json::Value& params) {
     const auto member = [&](const char* name) -> const Json::Value& {
         return params.isObject() ? params[name] : Json::Value::nullSingleton();
     };
@@ -69,19 +39,18 @@ Json::Value trigger(Bridge& bridge, const Json::Value& params) {
         throw HostMethodError{kInvalidParams, "\"code\" must be an event code"};
     }
     std::string error;
-    const std::optional<int> delivered = bridge.cameraDevices().trigger(
-        device, member("channel").asInt(), member("code").asString(), &error);
+    const std::optional<int> delivered =
+        cameras.trigger(device, member("channel").asInt(), member("code").asString(), &error);
     if (!delivered) throw HostMethodError{kInvalidParams, error};
     Json::Value result(Json::objectValue);
     result["delivered"] = *delivered;
     return result;
 }
 
-/// The caller's attachments, in the order made:
-/// [{"deviceId": 0, "channel": 0, "event": "All"}, ...].
-Json::Value attachments(Bridge& bridge, const Json::Value&) {
+Json::Value attachments(const SimulatedHost::CameraDevices& cameras,
+                        SimulatedHost::ClientId caller) {
     Json::Value list(Json::arrayValue);
-    for (const auto& made : bridge.cameraDevices().attachmentsOf(bridge.caller())) {
+    for (const auto& made : cameras.attachmentsOf(caller)) {
         Json::Value entry(Json::objectValue);
         entry["deviceId"] = made.deviceId;
         entry["channel"] = made.channel;
@@ -89,28 +58,6 @@ Json::Value attachments(Bridge& bridge, const Json::Value&) {
         list.append(entry);
     }
     return list;
-}
-
-const bool registered = registerHostMethod("host.methods", &methods) &&
-                        registerHostMethod("host.attachments", &attachments) &&
-                        registerHostMethod("host.devices", &devices) &&
-                        registerHostMethod("host.selectView", &selectView) &&
-                        registerHostMethod("host.trigger", &trigger);
-
-}  // namespace
-
-bool registerHostMethod(const char* name, HostMethod method) {
-    Table& all = table();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    all.methods.emplace(name, method);
-    return true;
-}
-
-HostMethod findHostMethod(const std::string& name) {
-    Table& all = table();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    auto found = all.methods.find(name);
-    return found == all.methods.end() ? nullptr : found->second;
 }
 
 }  // namespace Pellory

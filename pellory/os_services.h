@@ -27,6 +27,11 @@ std::optional<std::string> environmentVariable(const char* name);
 /// in TIME_WAIT may be taken again; on Windows no other socket may share it.
 void prepareListener(boost::asio::ip::tcp::acceptor& acceptor);
 
+/// Hands memory the process freed back to the system where the allocator
+/// keeps it otherwise (glibc keeps freed memory of its arenas); called
+/// when a burst of unsent messages is over.
+void returnFreeMemory();
+
 }  // namespace Platform
 }  // namespace Pellory
 

@@ -1,6 +1,9 @@
 #include "pellory/os_services.h"
 
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,12 @@ std::optional<std::string> environmentVariable(const char* name) {
 
 void prepareListener(boost::asio::ip::tcp::acceptor& acceptor) {
     acceptor.set_option(boost::asio::socket_base::reuse_address(true));
+}
+
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace Platform

@@ -41,5 +41,7 @@ void prepareListener(boost::asio::ip::tcp::acceptor& acceptor) {
     acceptor.set_option(ExclusiveAddressUse(true));
 }
 
+void returnFreeMemory() { HeapCompact(GetProcessHeap(), 0); }
+
 }  // namespace Platform
 }  // namespace Pellory

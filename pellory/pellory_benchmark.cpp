@@ -18,13 +18,10 @@
 
 #include "pellory/client_session.h"
 #include "pellory/web_socket_service.h"
-#include "simulated_host/customer_info.h"
-#include "simulated_host/device_manager.h"
-#include "simulated_host/host_framework.h"
+#include "simulated_host/host.h"
 #include "simulated_host/library.h"
-#include "simulated_host/loaded_module.h"
 #include "simulated_host/picture.h"
-#include "simulated_host/remote_device_manager.h"
+#include "testing/remote_device_manager.h"
 
 namespace {
 
@@ -86,12 +83,10 @@ void print(const char* name, const Result& r) {
 
 /// The bridge: the module forwards each event, the service sends it.
 Result runBridge(int events, std::vector<std::string>* captured) {
-    SimulatedHost::LoadedModule module(SimulatedHost::LoadedModule::besideProgram("Tamsel"));
-    SimulatedHost::HostFramework host;
-    SimulatedHost::RemoteDeviceManager devices(host);
-    SimulatedHost::DeviceManager deviceManager(host);
-    SimulatedHost::CustomerInfo customer(host);
-    host.keepCallLog = false;
+    SimulatedHost::Host simulated(SimulatedHost::LoadedModule::besideProgram("Tamsel"));
+    SimulatedHost::HostFramework& host = simulated.framework;
+    const SimulatedHost::LoadedModule& module = simulated.module;
+    TestUtil::RemoteDeviceManager devices(host);
     if (!module.ready()) {
         std::fprintf(stderr, "Tamsel not found beside the benchmark\n");
         std::exit(1);

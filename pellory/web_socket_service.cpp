@@ -180,10 +180,15 @@ void WebSocketService::sendTo(ClientId id, std::shared_ptr<const std::string> te
 }
 
 bool WebSocketService::addUnsent(std::size_t bytes) {
-    return (unsentTotal += bytes) > kUnsentBudgetBytes;
+    const std::size_t total = unsentTotal += bytes;
+    if (total > kBurstBytes) burst = true;
+    return total > kUnsentBudgetBytes;
 }
 
-void WebSocketService::removeUnsent(std::size_t bytes) { unsentTotal -= bytes; }
+void WebSocketService::removeUnsent(std::size_t bytes) {
+    // The end of a burst: what the messages held goes back to the system.
+    if ((unsentTotal -= bytes) == 0 && burst.exchange(false)) Platform::returnFreeMemory();
+}
 
 void WebSocketService::enforceBudget() {
     while (unsentTotal > kUnsentBudgetBytes) {

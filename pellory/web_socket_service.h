@@ -105,6 +105,9 @@ private:
     int connections = 0;
     bool stopped = false;
     std::atomic<std::size_t> unsentTotal{0};
+    /// Unsent messages above this make a burst, whose end returns memory.
+    static constexpr std::size_t kBurstBytes = 32u * 1024 * 1024;
+    std::atomic<bool> burst{false};
     std::chrono::steady_clock::time_point lastWarning{};
 
     // Destroyed first: pending handlers still reach the members above.

@@ -351,7 +351,11 @@ void CameraDevices::deliverEvent(Attachment& attachment, const CameraEvent& even
     message["params"]["info"]["Instance"] = attachment.instance;
     message["params"]["info"]["Events"].append(record);
     const std::string text = Foundation::WriteCompactJson(message);
-    std::lock_guard<std::mutex> lock(deliveryMutex);
+    std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
+        std::lock_guard<std::mutex> state(attachment.mutex);
+        if (attachment.stopping) return;
+    }
     const HostFramework::Recipient recipient(attachment.owner);
     attachment.handler(text.c_str(), data.data(), static_cast<int>(data.size()));
 }

@@ -103,7 +103,9 @@ private:
     const Scenario setup;
     // One event's messages leave together: the host hands the module one
     // event at a time, whichever camera it comes from.
-    std::mutex deliveryMutex;
+    // Timed, so that an attachment being stopped stops waiting for its turn
+    // (the mutex is not fair: a busy host could keep it waiting long).
+    std::timed_mutex deliveryMutex;
     mutable std::mutex mutex;  // guards everything below
     unsigned nextInstance = 1;
     std::vector<std::unique_ptr<Attachment>> attachments;

@@ -1,6 +1,5 @@
 #include "simulated_host/host_framework.h"
 
-#include <stdexcept>
 #include <typeinfo>
 
 namespace SimulatedHost {
@@ -32,25 +31,6 @@ HostFramework::~HostFramework() {
     // The objects go before the services and methods they hold.
     releaseObjects();
     signals.clear();
-}
-
-std::vector<std::string> HostFramework::calls() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return callLog;
-}
-
-void HostFramework::clearCalls() {
-    std::lock_guard<std::mutex> lock(mutex);
-    callLog.clear();
-}
-
-void HostFramework::logCall(std::string entry) {
-    if (!throwFrom.empty() && entry.compare(0, throwFrom.size(), throwFrom) == 0) {
-        throw std::runtime_error("host call failed: " + entry);
-    }
-    if (!keepCallLog) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    callLog.push_back(std::move(entry));
 }
 
 namespace {

@@ -39,18 +39,29 @@ public:
     /// bound to this host.
     FerrinComponentInterface::HostContext context;
 
-    // --- the log of host calls, in order -----------------------------------
+    // --- watching the host's calls --------------------------------------------
+    /// Sees every host call before the host acts on it. Entries:
     /// "connectSignal <name>", "registerObject <scope>|<type>",
     /// "queryObject <scope>|<type>", "registerMethod <name> <second>",
-    /// "postTask", "getFactoryFunction <library>|<function>", "notifyClient".
-    std::vector<std::string> calls() const;
-    void clearCalls();
-    /// Appends an entry; the services of the simulated host and its UI
-    /// library log through it, before they act.
-    void logCall(std::string entry);
-    /// When not empty, every host call whose log entry starts with it throws
-    /// std::runtime_error instead of acting, as a host whose delegate throws.
-    std::string throwFrom;
+    /// "postTask", "getFactoryFunction <library>|<function>", "notifyClient",
+    /// and those of the services and the UI library. An observer that throws
+    /// stops the call, as a host whose delegate throws. Tests install one
+    /// (testing/call_log.h); a host without one only acts.
+    class CallObserver {
+    public:
+        virtual void onCall(const std::string& entry) = 0;
+
+    protected:
+        ~CallObserver() = default;
+    };
+    /// Installs `observer` (null: none), before the module is loaded or
+    /// between calls; it must outlive its installation.
+    void observe(CallObserver* observer) { callObserver = observer; }
+    /// Tells the observer of a call; the services of the simulated host and
+    /// its UI library call it before they act.
+    void logCall(const std::string& entry) {
+        if (callObserver) callObserver->onCall(entry);
+    }
 
     // --- signals ------------------------------------------------------------
     /// Raises a signal whose handlers take no argument; answers how many ran.
@@ -145,9 +156,6 @@ public:
     private:
         ClientId previous;
     };
-    /// False: logCall keeps nothing, so that a long-running host does not
-    /// grow a log nobody reads.
-    bool keepCallLog = true;
 
 private:
     void connectSignal(const char* name, Foundation::Any& handler);
@@ -159,8 +167,8 @@ private:
                                                               const char* name);
     void notifyClient(const char* text);
 
-    mutable std::mutex mutex;  // guards the call log, the queue and the client's log
-    std::vector<std::string> callLog;
+    mutable std::mutex mutex;  // guards the queue and the client's log
+    CallObserver* callObserver = nullptr;
     std::map<std::string, std::vector<Foundation::Any>> signals;
     std::map<std::pair<std::string, std::string>, Foundation::Any> services;
     std::deque<Foundation::ITask*> tasks;

@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "simulated_host/customer_info.h"
-#include "simulated_host/display_manager.h"
-#include "simulated_host/host_framework.h"
-#include "simulated_host/loaded_module.h"
-#include "simulated_host/ui_library.h"
-#include "simulated_host/window_event_manager.h"
+#include "simulated_host/host.h"
+#include "testing/call_log.h"
 
 namespace DisplayTest {
 
@@ -22,44 +18,40 @@ using FerrinComponentInterface::NodeEvent;
 using SimulatedHost::Geometry;
 
 /// Everything of the fixture; a test may make further ones of its own.
-struct DisplayHost {
-    // The module outlives the host, whose objects' code lives in the module.
-    SimulatedHost::LoadedModule module{SimulatedHost::LoadedModule::besideProgram("Tamsel")};
-    SimulatedHost::HostFramework host;
-    SimulatedHost::UiLibrary ui{host};
-    SimulatedHost::DisplayManager displayManager{host, &ui.display};
-    SimulatedHost::WindowEventManager windowEvents{host};
-    SimulatedHost::CustomerInfo customerInfo{host};
-
+struct DisplayHost : SimulatedHost::Host {
     // A customer the event subscriber does not serve keeps it out of the log.
-    DisplayHost() { customerInfo.customerName = "Other"; }
+    DisplayHost() : SimulatedHost::Host(SimulatedHost::LoadedModule::besideProgram("Tamsel")) {
+        customerInfo.customerName = "Other";
+    }
+
+    TestUtil::CallLog log{framework};
 
     /// Loads the objects and raises "ImplComLoaded".
     void load() {
         ASSERT_TRUE(module.ready());
-        module.LoadImplObjects(&host.context, nullptr);
-        host.raiseSignal("ImplComLoaded");
+        module.LoadImplObjects(&framework.context, nullptr);
+        framework.raiseSignal("ImplComLoaded");
     }
 
     /// The display-creation signal for "Customer", then the host's tasks.
     void createDisplay(int nodeCount, const char* customer = "Customer") {
-        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", customer, nodeCount);
-        host.runTasks();
+        framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", customer, nodeCount);
+        framework.runTasks();
     }
 
     /// Loads and builds `nodeCount` nodes, then clears the logs.
     void build(int nodeCount) {
         load();
         createDisplay(nodeCount);
-        host.clearCalls();
-        host.clearClientMessages();
+        log.clear();
+        framework.clearClientMessages();
     }
 
     /// The result a client method replies with; null when it did not reply.
     Json::Value call(const std::string& name, const std::string& params = "{}") {
         std::string reply;
         const std::string request = "{\"params\" : " + params + "}";
-        host.callMethod(name, 1, request.c_str(), &reply);
+        framework.callMethod(name, 1, request.c_str(), &reply);
         Json::Value parsed;
         Json::Reader().parse(reply, parsed, false);
         return parsed["result"];
@@ -81,7 +73,7 @@ struct DisplayHost {
     /// The host's calls that begin with `prefix`.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const {
         std::vector<std::string> found;
-        for (const std::string& entry : host.calls()) {
+        for (const std::string& entry : log.calls()) {
             if (entry.compare(0, prefix.size(), prefix) == 0) found.push_back(entry);
         }
         return found;

@@ -29,7 +29,7 @@ TEST_F(DisplayInputTest, FullscreenMethodsAskTheHostOnlyOnAChange) {
     EXPECT_EQ(call("SetFullscreen"), true);
     EXPECT_EQ(call("ExitFullscreen"), true);
     EXPECT_EQ(call("ExitFullscreen"), true);
-    EXPECT_EQ(host.calls(), (Calls{"enterFullscreen", "exitFullscreen"}));
+    EXPECT_EQ(log.calls(), (Calls{"enterFullscreen", "exitFullscreen"}));
 }
 
 TEST_F(DisplayInputTest, DisplayViewLeavesFullscreenOnKind15Only) {
@@ -37,14 +37,14 @@ TEST_F(DisplayInputTest, DisplayViewLeavesFullscreenOnKind15Only) {
     EXPECT_FALSE(ui.display.deliver(event(15, 0)));  // not in fullscreen
     call("SetFullscreen");
     EXPECT_FALSE(ui.display.deliver(event(5, 0)));
-    host.clearCalls();
+    log.clear();
     EXPECT_TRUE(ui.display.deliver(event(15, 0)));  // the host's answer
-    EXPECT_EQ(host.calls(), (Calls{"exitFullscreen"}));
+    EXPECT_EQ(log.calls(), (Calls{"exitFullscreen"}));
     EXPECT_FALSE(ui.display.deliver(event(15, 0)));
 
     call("SetFullscreen");
     displayManager.exitFullscreenResult = false;
-    host.clearCalls();
+    log.clear();
     EXPECT_FALSE(ui.display.deliver(event(15, 0)));
     EXPECT_EQ(call("ExitFullscreen"), true);
     EXPECT_EQ(count("exitFullscreen"), 1);  // the kind-15 event left fullscreen already
@@ -56,33 +56,33 @@ TEST_F(DisplayInputTest, EnlargeThenFullscreenThenRestoreWithFourNodes) {
     EXPECT_EQ(imageView(2).geometry, (Geometry{0, 0, 800, 600}));
     EXPECT_EQ(imageView(0).geometry, (Geometry{0, 0, 0, 0}));
     EXPECT_EQ(count("display.selectionChanged"), 1);
-    EXPECT_TRUE(host.clientMessages().empty());  // enlarging sends no message
+    EXPECT_TRUE(framework.clientMessages().empty());  // enlarging sends no message
     EXPECT_EQ(displayManager.slots.selectedViewId(), 106);
     EXPECT_EQ(displayManager.slots.viewIdAt(1, 0), -1);
     EXPECT_EQ(displayManager.slots.viewIdAt(2, 0), 106);
 
-    host.clearCalls();
+    log.clear();
     EXPECT_TRUE(imageView(2).deliver(event(7, 106)));
-    EXPECT_EQ(host.calls(), (Calls{"enterFullscreen", "dispatchNodeEvent"}));
+    EXPECT_EQ(log.calls(), (Calls{"enterFullscreen", "dispatchNodeEvent"}));
 
-    host.clearCalls();
+    log.clear();
     EXPECT_TRUE(imageView(2).deliver(event(8, 106)));
     EXPECT_EQ(imageView(2).geometry, (Geometry{1, 301, 398, 298}));
     EXPECT_EQ(count("exitFullscreen"), 0);  // the grid comes back in fullscreen
     EXPECT_EQ(count("display.layoutDone"), 1);
 
-    host.clearCalls();
+    log.clear();
     call("ExitFullscreen");
-    EXPECT_EQ(host.calls(), (Calls{"exitFullscreen"}));
+    EXPECT_EQ(log.calls(), (Calls{"exitFullscreen"}));
 }
 
 TEST_F(DisplayInputTest, RestoreWithOneNodeLeavesFullscreenOrLaysOutAgain) {
     build(1);
     call("SetFullscreen");
-    host.clearCalls();
+    log.clear();
     EXPECT_TRUE(imageView(0).deliver(event(8, 102)));
-    EXPECT_EQ(host.calls(), (Calls{"exitFullscreen", "dispatchNodeEvent"}));
-    host.clearCalls();
+    EXPECT_EQ(log.calls(), (Calls{"exitFullscreen", "dispatchNodeEvent"}));
+    log.clear();
     EXPECT_TRUE(imageView(0).deliver(event(8, 102)));
     EXPECT_EQ(count("display.layoutDone"), 1);
     EXPECT_EQ(count("exitFullscreen"), 0);
@@ -109,7 +109,7 @@ TEST_F(DisplayInputTest, ImageViewEventsArePassedOnWithTheNodeIndexFilledIn) {
         }
     }
     // The reaction comes first, then the event is passed on.
-    const Calls calls = host.calls();
+    const Calls calls = log.calls();
     EXPECT_EQ(calls.back(), "dispatchNodeEvent");
     EXPECT_EQ(calls[calls.size() - 2], "display.selectionChanged");
 
@@ -125,7 +125,7 @@ TEST_F(DisplayInputTest, OverlayEventsSelectAndAreNotPassedOn) {
     build(4);
     EXPECT_TRUE(overlayView(1).deliver(event(7, 104)));
     EXPECT_EQ(displayManager.slots.selectedViewId(), 104);
-    EXPECT_EQ(host.clientMessages().size(), 1u);
+    EXPECT_EQ(framework.clientMessages().size(), 1u);
     EXPECT_TRUE(overlayView(3).deliver(event(9, 108)));
     EXPECT_EQ(displayManager.slots.selectedViewId(), 104);
     EXPECT_FALSE(overlayView(3).deliver(event(5, 109)));  // an overlay id is no node's id
@@ -135,13 +135,13 @@ TEST_F(DisplayInputTest, OverlayEventsSelectAndAreNotPassedOn) {
 TEST_F(DisplayInputTest, NullEventRecordsAreRefusedEverywhere) {
     build(4);
     call("SetFullscreen");
-    host.clearCalls();
+    log.clear();
     EXPECT_FALSE(ui.display.deliver(nullptr));
     EXPECT_FALSE(imageView(1).deliver(nullptr));
     EXPECT_FALSE(overlayView(1).deliver(nullptr));
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
     EXPECT_TRUE(windowEvents.dispatched.empty());
-    EXPECT_TRUE(host.clientMessages().empty());
+    EXPECT_TRUE(framework.clientMessages().empty());
 }
 
 TEST_F(DisplayInputTest, NodeIdsAndIndexesAnswerTheHost) {
@@ -168,19 +168,20 @@ TEST_F(DisplayInputTest, NodeIdsAndIndexesAnswerTheHost) {
               (Calls{"view5.handle", "view5.setValue 5", "view5.setValueFlag 5 1",
                      "view5.altBounds", "view5.bounds"}));
 
-    host.clearCalls();
+    log.clear();
     EXPECT_EQ(slots.viewHandle(999), 0);
     EXPECT_EQ(slots.setViewValue(999, 5), 0);
     EXPECT_FALSE(slots.setViewValueFlag(999, 5));
     const FerrinComponentInterface::Rect none = slots.viewBounds(999);
     EXPECT_EQ((Geometry{none.left, none.top, none.right, none.bottom}), (Geometry{}));
     EXPECT_EQ(slots.nodeIndexOf(999), -1);
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
 }
 
 TEST_F(DisplayInputTest, SelectedViewBeforeAnyNodeIsNone) {
     load();
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);  // not built yet
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer",
+                          4);  // not built yet
     EXPECT_EQ(displayManager.slots.selectedViewId(), -1);
     EXPECT_EQ(displayManager.slots.selectedViewHandle(), 0);
     EXPECT_EQ(displayManager.slots.viewIdAt(0, 0), -1);
@@ -192,14 +193,14 @@ TEST_F(DisplayInputTest, ShowNodeImageAnswersAtOnceAndShowsOnTheTaskThread) {
     build(4);
     EXPECT_TRUE(displayManager.slots.showNodeImage(104, false));
     EXPECT_TRUE(displayManager.slots.showNodeImage(999, true));
-    EXPECT_EQ(host.calls(), (Calls{"postTask", "postTask"}));
-    host.clearCalls();
-    EXPECT_EQ(host.runTasks(), 2);
+    EXPECT_EQ(log.calls(), (Calls{"postTask", "postTask"}));
+    log.clear();
+    EXPECT_EQ(framework.runTasks(), 2);
     // Node 1's "ImageShape" is the ninth element: background, then four per node before it.
-    EXPECT_EQ(host.calls(), (Calls{"element9.setShown 0", "view5.refresh 1"}));
+    EXPECT_EQ(log.calls(), (Calls{"element9.setShown 0", "view5.refresh 1"}));
     EXPECT_EQ(ui.element("element9")->className, "ImageShape");
 
-    host.context.postTask = {};
+    framework.context.postTask = {};
     EXPECT_TRUE(displayManager.slots.showNodeImage(104, true));
 }
 

@@ -30,7 +30,7 @@ TEST_F(DisplayLayoutTest, SplitByCountPlacesEveryNodeAndTheFrame) {
     for (int k = 4; k < 9; ++k) expectNodeAt(k, kHidden);
     EXPECT_EQ(frame().geometry, (Geometry{0, 0, 400, 300}));
     EXPECT_EQ(ui.display.geometry, (Geometry{0, 0, 800, 600}));
-    EXPECT_TRUE(host.clientMessages().empty());  // node 0 was selected already
+    EXPECT_TRUE(framework.clientMessages().empty());  // node 0 was selected already
 
     // Five nodes in a 2 x 2 grid: the fifth counts but is kHidden.
     EXPECT_EQ(call("SetSplitNum", R"({"num" : 5})"), true);
@@ -61,14 +61,14 @@ TEST_F(DisplayLayoutTest, RefusesMoreNodesThanItHasWithoutAnyChange) {
     EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : -1, "col" : 3})"), false);
     // 65536 x 65536 is 0 in 32 bits; the product is taken whole.
     EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : 65536, "col" : 65536})"), false);
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
     EXPECT_EQ(displayManager.slots.viewIdAt(8, 0), 118);  // still the split of 9
 }
 
 TEST_F(DisplayLayoutTest, SameCountIsNoChangeButSameRowsAndColumnsLayOutAgain) {
     build(9);
     EXPECT_EQ(call("SetSplitNum", R"({"num" : 9})"), true);
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
     EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : 3, "col" : 3})"), true);
     EXPECT_TRUE(laidOut());
 }
@@ -97,14 +97,14 @@ TEST_F(DisplayLayoutTest, EmptyOrUnknownAreaPlacesNothing) {
     for (FerrinComponentInterface::Rect area : {FerrinComponentInterface::Rect{0, 0, 0, 600},
                                                 FerrinComponentInterface::Rect{5, 5, 800, 5}}) {
         displayManager.displayRect = area;
-        host.clearCalls();
+        log.clear();
         EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : 2, "col" : 2})"), true);
-        EXPECT_EQ(host.calls(), (Calls{"getDisplayRect"}));
+        EXPECT_EQ(log.calls(), (Calls{"getDisplayRect"}));
     }
     displayManager.slots.getDisplayRect = {};
-    host.clearCalls();
+    log.clear();
     EXPECT_FALSE(displayManager.slots.relayout(0, 0, 0, 0));
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
     // The host's own area through relayout; huge and odd values stay defined.
     EXPECT_TRUE(displayManager.slots.relayout(0, 0, 400, 300));
     expectNodeAt(1, {201, 1, 198, 148});
@@ -117,7 +117,7 @@ TEST_F(DisplayLayoutTest, NegativeOrZeroRowsOrColumnsLayOutNoCell) {
     build(9);
     for (const char* split :
          {R"({"row" : -2, "col" : -2})", R"({"row" : 2147483647, "col" : 0})"}) {
-        host.clearCalls();
+        log.clear();
         EXPECT_EQ(call("SetSplitRowAndCol", split), true) << split;
         for (int k = 0; k < 9; ++k) expectNodeAt(k, kHidden);
         EXPECT_TRUE(laidOut());
@@ -129,7 +129,7 @@ TEST_F(DisplayLayoutTest, SplitChangesWithoutNodesSelectNothing) {
     build(4);
     EXPECT_EQ(call("SetSplitNum", R"({"num" : 0})"), true);
     EXPECT_EQ(call("SetSplitRowAndCol", R"({"row" : 0, "col" : 3})"), true);
-    EXPECT_TRUE(host.clientMessages().empty());
+    EXPECT_TRUE(framework.clientMessages().empty());
     EXPECT_EQ(callsStartingWith("display.layoutDone").size(), 2u);
     EXPECT_EQ(displayManager.slots.selectedViewId(), -1);
     EXPECT_EQ(displayManager.slots.selectedViewHandle(), 0);
@@ -150,7 +150,7 @@ TEST_F(DisplayLayoutTest, FrameOfASelectionOutsideTheGridSitsAroundTheOrigin) {
 TEST_F(DisplayLayoutTest, ClickSendsSelectedViewWithTheIndexAsViewIndex) {
     build(4);
     EXPECT_TRUE(imageView(2).deliver(event(5, 106)));
-    EXPECT_EQ(host.clientMessages(),
+    EXPECT_EQ(framework.clientMessages(),
               (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 0, "
                      "\"preNodeIndex\" : 0, "
                      "\"preViewIndex\" : 0, \"viewIndex\" : 2, \"winID\" : 106 } }\n"}));
@@ -163,16 +163,16 @@ TEST_F(DisplayLayoutTest, ClickSendsSelectedViewWithTheIndexAsViewIndex) {
 TEST_F(DisplayLayoutTest, HostSelectionSendsTheIndexAsNodeIndex) {
     build(4);
     EXPECT_TRUE(displayManager.slots.selectView(3, 0));
-    EXPECT_EQ(host.clientMessages(),
+    EXPECT_EQ(framework.clientMessages(),
               (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 3, "
                      "\"preNodeIndex\" : 0, "
                      "\"preViewIndex\" : 0, \"viewIndex\" : 0, \"winID\" : 108 } }\n"}));
     EXPECT_EQ(frame().geometry, (Geometry{400, 300, 400, 300}));
 
     // A new split selects node 0 and says so.
-    host.clearClientMessages();
+    framework.clearClientMessages();
     call("SetSplitRowAndCol", R"({"row" : 2, "col" : 2})");
-    EXPECT_EQ(host.clientMessages(),
+    EXPECT_EQ(framework.clientMessages(),
               (Calls{"{ \"event\" : \"SelectedView\", \"params\" : { \"nodeIndex\" : 0, "
                      "\"preNodeIndex\" : 0, "
                      "\"preViewIndex\" : 0, \"viewIndex\" : 0, \"winID\" : 102 } }\n"}));
@@ -185,7 +185,7 @@ TEST_F(DisplayLayoutTest, SelectingTheSelectedNodeOrAPositionOutsideTheSplitDoes
     for (int index : {4, -1, std::numeric_limits<int>::min()}) {
         EXPECT_FALSE(displayManager.slots.selectView(index, 0)) << index;
     }
-    EXPECT_TRUE(host.clientMessages().empty());
+    EXPECT_TRUE(framework.clientMessages().empty());
     EXPECT_TRUE(callsStartingWith("display.selectionChanged").empty());
     EXPECT_EQ(displayManager.slots.selectedViewId(), 102);
 }
@@ -195,12 +195,12 @@ TEST_F(DisplayLayoutTest, SelectionWithOneNodeInTheSplitHidesTheFrame) {
     call("SetSplitNum", R"({"num" : 1})");
     EXPECT_TRUE(imageView(1).deliver(event(5, 104)));
     EXPECT_EQ(frame().geometry, kHidden);
-    EXPECT_EQ(host.clientMessages().size(), 1u);
+    EXPECT_EQ(framework.clientMessages().size(), 1u);
 }
 
 TEST_F(DisplayLayoutTest, SelectionWithoutAClientStillMoves) {
     build(4);
-    host.context.notifyClient = {};
+    framework.context.notifyClient = {};
     EXPECT_TRUE(displayManager.slots.selectView(2, 0));
     EXPECT_EQ(displayManager.slots.selectedViewId(), 106);
     EXPECT_EQ(callsStartingWith("display.selectionChanged").size(), 1u);

@@ -96,8 +96,8 @@ TEST_F(DisplayMethodsTest, AClickSelectsTheNodeAndTheModuleTellsTheClient) {
     const Json::Value picture = methods.display();
     EXPECT_EQ(picture["selectedNode"], 2);
     EXPECT_EQ(rectOf(picture["selectionFrame"]), rect(0, 300, 400, 300));
-    ASSERT_EQ(host.clientMessages().size(), 1u);
-    EXPECT_NE(host.clientMessages()[0].find("\"viewIndex\" : 2"), std::string::npos);
+    ASSERT_EQ(framework.clientMessages().size(), 1u);
+    EXPECT_NE(framework.clientMessages()[0].find("\"viewIndex\" : 2"), std::string::npos);
     ASSERT_EQ(windowEvents.dispatched.size(), 1u);
     EXPECT_EQ(windowEvents.dispatched[0].words[NodeEvent::kKindWord], 5);
 }
@@ -124,7 +124,7 @@ TEST_F(DisplayMethodsTest, DoubleClicksEnlargeThenGoFullscreenAndTheKeyLeavesIt)
 TEST_F(DisplayMethodsTest, RefusesInputNoUserCouldGive) {
     build(9);
     call("SetSplitNum", "{\"num\" : 4}");
-    host.clearClientMessages();
+    framework.clearClientMessages();
     for (const char* params :
          {R"([])", R"({"nodeIndex": 1})", R"({"input": "tap", "nodeIndex": 1})",
           R"({"input": 5, "nodeIndex": 1})", R"({"input": "click"})",
@@ -137,7 +137,7 @@ TEST_F(DisplayMethodsTest, RefusesInputNoUserCouldGive) {
         EXPECT_FALSE(error.message.empty());
     }
     EXPECT_TRUE(windowEvents.dispatched.empty());
-    EXPECT_TRUE(host.clientMessages().empty());
+    EXPECT_TRUE(framework.clientMessages().empty());
 }
 
 TEST_F(DisplayMethodsTest, NothingToDrawBeforeTheDisplayIsBuilt) {

@@ -20,18 +20,18 @@ using DisplayWiringTest = DisplayFixture;
 
 TEST_F(DisplayWiringTest, RegistersItselfAndFollowsTheHostSignals) {
     ASSERT_TRUE(module.ready());
-    module.LoadImplObjects(&host.context, nullptr);
-    const Calls calls = host.calls();
+    module.LoadImplObjects(&framework.context, nullptr);
+    const Calls calls = log.calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(),
                         "registerObject |class Tamsel::CMultiNodeVideoDisplay"),
               calls.end());
-    EXPECT_GE(host.handlerCount("ImplComLoaded"), 1);
-    EXPECT_GE(host.handlerCount("PluginInitializedSignal"), 1);
-    EXPECT_EQ(host.handlerCount("UserDisplayCreateSignal"), 0);
+    EXPECT_GE(framework.handlerCount("ImplComLoaded"), 1);
+    EXPECT_GE(framework.handlerCount("PluginInitializedSignal"), 1);
+    EXPECT_EQ(framework.handlerCount("UserDisplayCreateSignal"), 0);
 
-    host.clearCalls();
-    host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.handlerCount("UserDisplayCreateSignal"), 1);
+    log.clear();
+    framework.raiseSignal("ImplComLoaded");
+    EXPECT_EQ(framework.handlerCount("UserDisplayCreateSignal"), 1);
     EXPECT_EQ(callsStartingWith("connectSignal UserDisplayCreateSignal").size(), 1u);
     EXPECT_FALSE(callsStartingWith("queryObject |struct FerrinComponentInterface::ICustomerInfoSet")
                      .empty());
@@ -39,14 +39,14 @@ TEST_F(DisplayWiringTest, RegistersItselfAndFollowsTheHostSignals) {
 
 TEST_F(DisplayWiringTest, DisplayCreationForCustomerWiresPublishesAndPosts) {
     load();
-    host.clearCalls();
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "ignored", "Other", 4);
+    log.clear();
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "ignored", "Other", 4);
     EXPECT_EQ(
-        host.calls(),
+        log.calls(),
         (Calls{kWinEventManagerLookUp, kDisplayManagerLookUp, "registerMethod SetSplitNum 0",
                "registerMethod SetFullscreen 0", "registerMethod ExitFullscreen 0",
                "registerMethod SetSplitRowAndCol 0", "registerMethod OpenPath 0", "postTask"}));
-    EXPECT_EQ(host.pendingTasks(), 1u);
+    EXPECT_EQ(framework.pendingTasks(), 1u);
 
     auto& slots = displayManager.slots;
     for (bool empty :
@@ -58,10 +58,10 @@ TEST_F(DisplayWiringTest, DisplayCreationForCustomerWiresPublishesAndPosts) {
         EXPECT_FALSE(empty);
     }
     // The window event operations are the window event manager's own.
-    host.clearCalls();
+    log.clear();
     EXPECT_EQ(slots.winEventOpA(2, 3), 5);
     EXPECT_EQ(slots.winEventOpB(2, 3), -1);
-    EXPECT_EQ(host.calls(), (Calls{"winEventOpA 2 3", "winEventOpB 2 3"}));
+    EXPECT_EQ(log.calls(), (Calls{"winEventOpA 2 3", "winEventOpB 2 3"}));
     EXPECT_TRUE(slots.queryTrue());
     EXPECT_EQ(slots.queryZero(7), 0);
 }
@@ -69,58 +69,58 @@ TEST_F(DisplayWiringTest, DisplayCreationForCustomerWiresPublishesAndPosts) {
 TEST_F(DisplayWiringTest, OnlyExactlyCustomerIsAddressed) {
     load();
     for (const char* target : {"customer", "Customer ", "Custome", "CustomerX", "", " Customer"}) {
-        host.clearCalls();
-        host.raiseSignal("UserDisplayCreateSignal", target, "", "Customer", 4);
-        EXPECT_TRUE(host.calls().empty()) << '"' << target << '"';
+        log.clear();
+        framework.raiseSignal("UserDisplayCreateSignal", target, "", "Customer", 4);
+        EXPECT_TRUE(log.calls().empty()) << '"' << target << '"';
     }
-    host.raiseSignal("UserDisplayCreateSignal", nullptr, "", "Customer", 4);
-    EXPECT_TRUE(host.calls().empty());
-    EXPECT_EQ(host.pendingTasks(), 0u);
+    framework.raiseSignal("UserDisplayCreateSignal", nullptr, "", "Customer", 4);
+    EXPECT_TRUE(log.calls().empty());
+    EXPECT_EQ(framework.pendingTasks(), 0u);
 }
 
 TEST_F(DisplayWiringTest, OnlyExactlyLumacrestGetsTheRemoteDeviceHook) {
-    auto& remote = host.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>();
+    auto& remote = framework.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>();
     load();
     for (const char* customer :
          {"Lumacrest ", "LumacrestX", "lumacrest", "Lumacres", "", "Customer"}) {
-        host.clearCalls();
-        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", customer, 1);
+        log.clear();
+        framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", customer, 1);
         EXPECT_TRUE(callsStartingWith(kRemoteDeviceLookUp).empty()) << customer;
         EXPECT_TRUE(remote.remoteNotify.empty()) << customer;
     }
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", nullptr, 1);
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", nullptr, 1);
     EXPECT_TRUE(remote.remoteNotify.empty());
 
-    host.clearCalls();
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 1);
-    const Calls calls = host.calls();
+    log.clear();
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 1);
+    const Calls calls = log.calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[2], kRemoteDeviceLookUp);
     EXPECT_FALSE(remote.remoteNotify.empty());
     // No stream manager yet: the notification is dropped.
-    host.clearCalls();
+    log.clear();
     EXPECT_EQ(remote.remoteNotify(1, 2, 3, 4), 0);
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
 }
 
 TEST_F(DisplayWiringTest, ScopeNameDecidesTheStreamManagerLookUp) {
-    SimulatedHost::RealtimeStreamManager streams(host, "site-7");
-    auto& remote = host.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>();
+    SimulatedHost::RealtimeStreamManager streams(framework, "site-7");
+    auto& remote = framework.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>();
 
     // Before "ImplComLoaded" there is no customer information: no look-up.
     ASSERT_TRUE(module.ready());
-    module.LoadImplObjects(&host.context, nullptr);
-    host.clearCalls();
+    module.LoadImplObjects(&framework.context, nullptr);
+    log.clear();
     customerInfo.scopeName = "site-7";
-    host.raiseSignal("PluginInitializedSignal");
-    EXPECT_TRUE(host.calls().empty());
+    framework.raiseSignal("PluginInitializedSignal");
+    EXPECT_TRUE(log.calls().empty());
 
-    host.raiseSignal("ImplComLoaded");
+    framework.raiseSignal("ImplComLoaded");
     const auto lookUpAfter = [&](std::optional<std::string> scopeName) {
         customerInfo.scopeName = scopeName;
-        host.clearCalls();
-        host.raiseSignal("PluginInitializedSignal");
-        return host.calls();
+        log.clear();
+        framework.raiseSignal("PluginInitializedSignal");
+        return log.calls();
     };
     EXPECT_EQ(lookUpAfter(std::string()), (Calls{"getScopeName"}));
     EXPECT_EQ(lookUpAfter(std::nullopt), (Calls{"getScopeName"}));
@@ -130,28 +130,28 @@ TEST_F(DisplayWiringTest, ScopeNameDecidesTheStreamManagerLookUp) {
     customerInfo.slots.getScopeName = {};
     EXPECT_EQ(lookUpAfter(std::string("site-7")), Calls{});
 
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 1);
-    host.clearCalls();
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 1);
+    log.clear();
     EXPECT_EQ(remote.remoteNotify(1, 2, 3, 4), 0);
-    EXPECT_EQ(host.calls(), (Calls{"handleRemoteNotify 1 2"}));
+    EXPECT_EQ(log.calls(), (Calls{"handleRemoteNotify 1 2"}));
 }
 
 TEST_F(DisplayWiringTest, MissingServiceEndsTheHandlerWhereTheLookUpFailed) {
-    host.withdraw("", "struct FerrinComponentInterface::IMultiNodeDisplayMgrSet");
+    framework.withdraw("", "struct FerrinComponentInterface::IMultiNodeDisplayMgrSet");
     load();
-    host.clearCalls();
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
-    EXPECT_EQ(host.calls(), (Calls{kWinEventManagerLookUp, kDisplayManagerLookUp}));
-    EXPECT_EQ(host.pendingTasks(), 0u);
+    log.clear();
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
+    EXPECT_EQ(log.calls(), (Calls{kWinEventManagerLookUp, kDisplayManagerLookUp}));
+    EXPECT_EQ(framework.pendingTasks(), 0u);
 
     // A look-up answered with a pointer to nothing leaves nothing to fill or build on.
-    host.provideEmpty<FerrinComponentInterface::IMultiNodeDisplayMgrSet>();
-    host.clearCalls();
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
+    framework.provideEmpty<FerrinComponentInterface::IMultiNodeDisplayMgrSet>();
+    log.clear();
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
     EXPECT_EQ(callsStartingWith("registerMethod").size(), 5u);
-    host.clearCalls();
-    EXPECT_EQ(host.runTasks(), 1);
-    EXPECT_TRUE(host.calls().empty());
+    log.clear();
+    EXPECT_EQ(framework.runTasks(), 1);
+    EXPECT_TRUE(log.calls().empty());
 
     // Without customer information "ImplComLoaded" still attaches the signal.
     SimulatedHost::HostFramework bare;
@@ -165,9 +165,9 @@ TEST_F(DisplayWiringTest, MissingServiceEndsTheHandlerWhereTheLookUpFailed) {
 
 TEST_F(DisplayWiringTest, BuildsOneNodeInTheGivenOrderOfCalls) {
     load();
-    host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 1);
-    host.clearCalls();
-    host.runTasks();
+    framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 1);
+    log.clear();
+    framework.runTasks();
     const Calls expected = {
         "getLastViewId", "getDisplayView", "display.setEventHandler", "display.surface",
         "surface.createElement FilledRegShape -> element1", "element1.setColor 127 127 127 1",
@@ -199,12 +199,12 @@ TEST_F(DisplayWiringTest, BuildsOneNodeInTheGivenOrderOfCalls) {
         "element5.setGeometry 0 0 0 0", "element6.setGeometry 0 0 0 0",
         "element7.setGeometry 0 0 0 0", "element8.setGeometry 0 0 0 0", "display.layoutDone",
         "nodesReady 1 1"};
-    EXPECT_EQ(host.calls(), expected);
+    EXPECT_EQ(log.calls(), expected);
 }
 
 TEST_F(DisplayWiringTest, NumbersViewsByTwoPerNodeAndFindsNodesByImageViewId) {
     load();
-    host.clearCalls();
+    log.clear();
     createDisplay(4);
     ASSERT_EQ(ui.views.size(), 12u);
     const int expectedIds[4][3] = {
@@ -257,7 +257,7 @@ TEST_F(DisplayWiringTest, GridSideIsTheTruncatedSquareRootOfTheCount) {
 TEST_F(DisplayWiringTest, CountsOfZeroAndBelowBuildNoNode) {
     load();
     for (int count : {0, -3, std::numeric_limits<int>::min()}) {
-        host.clearCalls();
+        log.clear();
         createDisplay(count);
         EXPECT_TRUE(callsStartingWith("CreateView").empty()) << count;
         EXPECT_EQ(callsStartingWith("nodesReady"), (Calls{"nodesReady 0 1"})) << count;
@@ -270,7 +270,7 @@ TEST_F(DisplayWiringTest, SecondBuildAppendsNodesWhoseIndexesStartAgain) {
     load();
     createDisplay(2);
     displayManager.lastViewId = 200;
-    host.clearCalls();
+    log.clear();
     createDisplay(3);
     EXPECT_EQ(callsStartingWith("nodesReady"), (Calls{"nodesReady 5 1"}));
     auto& slots = displayManager.slots;
@@ -284,7 +284,7 @@ TEST_F(DisplayWiringTest, SecondBuildAppendsNodesWhoseIndexesStartAgain) {
 TEST_F(DisplayWiringTest, LastViewIdNearTheIntRangeEndsTheBuildBeforeIdsOverflow) {
     load();
     displayManager.lastViewId = std::numeric_limits<int>::max() - 6;
-    host.clearCalls();
+    log.clear();
     createDisplay(4);
     // Ids max-5 .. max-1 fit two nodes; the third would reach past max.
     EXPECT_EQ(callsStartingWith("node"),
@@ -358,7 +358,7 @@ TEST_F(DisplayWiringTest, EveryOperationStaysSafeWhenTheUiLibraryFails) {
          nullptr},
         {"no views", [](DisplayHost& f) { f.ui.refuseViews = true; }, "nodesReady 4 1"},
         {"getFactoryFunction unbound",
-         [](DisplayHost& f) { f.host.context.getFactoryFunction = {}; }, "nodesReady 4 1"},
+         [](DisplayHost& f) { f.framework.context.getFactoryFunction = {}; }, "nodesReady 4 1"},
         {"no windows", [](DisplayHost& f) { f.ui.refuseWindows = true; }, "nodesReady 4 1"},
         {"no node elements or frame",
          [](DisplayHost& f) {
@@ -388,7 +388,7 @@ TEST_F(DisplayWiringTest, EveryOperationStaysSafeWhenTheUiLibraryFails) {
                 f.ui.display.deliver(input);
             }
         }
-        f.host.runTasks();
+        f.framework.runTasks();
         for (int index : {-1, 0, 3, 4}) {
             slots.selectView(index, 0);
             slots.viewIdAt(index, 0);
@@ -407,12 +407,12 @@ TEST_F(DisplayWiringTest, EveryOperationStaysSafeWhenTheUiLibraryFails) {
 TEST_F(DisplayWiringTest, DestructionMakesNoHostCall) {
     load();
     createDisplay(4);
-    host.clearCalls();
-    const int disposedBefore = host.blockEvents.disposed;
-    host.releaseObjects();
-    EXPECT_TRUE(host.calls().empty());
+    log.clear();
+    const int disposedBefore = framework.blockEvents.disposed;
+    framework.releaseObjects();
+    EXPECT_TRUE(log.calls().empty());
     // The display released its services: the host's own blocks remain.
-    EXPECT_EQ(host.blockEvents.disposed, disposedBefore);
+    EXPECT_EQ(framework.blockEvents.disposed, disposedBefore);
 }
 
 }  // namespace

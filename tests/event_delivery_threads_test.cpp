@@ -42,7 +42,7 @@ TEST_F(EventDeliveryThreadsTest, EventsFromFourThreadsArriveCompleteAndInOrder) 
     // Each event's messages, in the order the client received them.
     std::map<std::string, std::vector<Json::Value>> byEvent;
     std::map<int, int> lastEventOfThread;
-    for (const std::string& message : host.clientMessages()) {
+    for (const std::string& message : framework.clientMessages()) {
         Json::Value root;
         ASSERT_TRUE(Json::Reader().parse(message, root, false));
         const Json::Value& fields = root["params"]["params"];
@@ -107,7 +107,7 @@ TEST_F(EventDeliveryThreadsTest, EventsArriveWhileTheClientSubscribesAndUnsubscr
     clientDone = true;
     for (std::thread& thread : threads) thread.join();
     // Every event reached the client whole: its event message and one chunk.
-    EXPECT_EQ(host.clientMessages().size(), 2u * static_cast<size_t>(handled));
+    EXPECT_EQ(framework.clientMessages().size(), 2u * static_cast<size_t>(handled));
 }
 
 }  // namespace

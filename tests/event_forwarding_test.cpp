@@ -56,9 +56,9 @@ struct EventForwardingTest : EventSubscriberHost {
         return deliver(text, data.data(), static_cast<int>(data.size()));
     }
     Strings deliver(const char* text, const unsigned char* data, int length) {
-        host.clearClientMessages();
+        framework.clearClientMessages();
         EXPECT_EQ(devices.deliverEvent(text, data, length), 1);
-        return host.clientMessages();
+        return framework.clientMessages();
     }
 };
 
@@ -190,7 +190,7 @@ TEST_F(EventForwardingTest, EventTextIsInTheAnsiCodePage) {
 #endif
 
 TEST_F(EventForwardingTest, UnboundNotifyClientDropsTheMessages) {
-    host.context.notifyClient = {};
+    framework.context.notifyClient = {};
     EXPECT_TRUE(deliver(kMotion, Bytes(40000, 1)).empty());
 }
 

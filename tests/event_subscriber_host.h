@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "simulated_host/customer_info.h"
-#include "simulated_host/device_manager.h"
-#include "simulated_host/host_framework.h"
-#include "simulated_host/loaded_module.h"
-#include "simulated_host/remote_device_manager.h"
+#include "simulated_host/host.h"
+#include "testing/call_log.h"
+#include "testing/remote_device_manager.h"
 
 namespace EventSubscriberTesting {
 
@@ -47,31 +45,29 @@ inline std::string FileProcRequest(const std::string& method, const std::string&
            "}\n";
 }
 
-// Declared in this order so that the host, holding objects whose code lives
-// in the module, goes before the module, and the services go first.
-struct EventSubscriberHost : ::testing::Test {
-    SimulatedHost::LoadedModule module{SimulatedHost::LoadedModule::besideProgram("Tamsel")};
-    SimulatedHost::HostFramework host;
-    SimulatedHost::RemoteDeviceManager devices{host};
-    SimulatedHost::DeviceManager deviceManager{host};
-    SimulatedHost::CustomerInfo customer{host};
+struct EventSubscriberHost : ::testing::Test, SimulatedHost::Host {
+    EventSubscriberHost()
+        : SimulatedHost::Host(SimulatedHost::LoadedModule::besideProgram("Tamsel")) {}
+
+    TestUtil::RemoteDeviceManager devices{framework};
+    TestUtil::CallLog log{framework};
 
     /// LoadImplObjects: the subscriber is created and registered.
     void load() {
         ASSERT_TRUE(module.ready());
-        ASSERT_TRUE(module.LoadImplObjects(&host.context, nullptr));
+        ASSERT_TRUE(module.LoadImplObjects(&framework.context, nullptr));
     }
     /// load, then "ImplComLoaded", then a clean call log.
     void wire() {
         load();
-        host.raiseSignal("ImplComLoaded");
-        host.clearCalls();
+        framework.raiseSignal("ImplComLoaded");
+        log.clear();
     }
     /// Calls a published method with `params` and answers the reply text.
     std::string call(const std::string& method, const std::string& params) {
         std::string reply;
         const std::string request = "{\"id\":1,\"params\":" + params + "}";
-        EXPECT_TRUE(host.callMethod(method, 1, request.c_str(), &reply)) << method;
+        EXPECT_TRUE(framework.callMethod(method, 1, request.c_str(), &reply)) << method;
         return reply;
     }
     /// wire, then a subscription whose handler the devices keep.
@@ -80,7 +76,7 @@ struct EventSubscriberHost : ::testing::Test {
         ASSERT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"),
                   "{\n   \"id\" : 1,\n   \"result\" : true\n}\n");
         ASSERT_EQ(devices.handlerCount(), 1);
-        host.clearCalls();
+        log.clear();
     }
 };
 

@@ -38,33 +38,33 @@ using EventSubscriberWiringTest = EventSubscriberHost;
 TEST_F(EventSubscriberWiringTest, CreationAttachesToImplComLoadedThenRegisters) {
     load();
     EXPECT_EQ(
-        host.calls(),
+        log.calls(),
         (Strings{"connectSignal ImplComLoaded", "registerObject |class Tamsel::CEventSubscrible",
                  "connectSignal ImplComLoaded", "connectSignal PluginInitializedSignal",
                  "registerObject |class Tamsel::CMultiNodeVideoDisplay"}));
-    EXPECT_EQ(host.handlerCount("ImplComLoaded"), 2);  // the subscriber's and the display's
+    EXPECT_EQ(framework.handlerCount("ImplComLoaded"), 2);  // the subscriber's and the display's
 }
 
 TEST_F(EventSubscriberWiringTest, CustomerGetsThreeMethodsThenTheExitHandler) {
     load();
-    host.clearCalls();
-    host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.calls(), wiredCalls());
-    ASSERT_EQ(host.methods.size(), 3u);
-    EXPECT_EQ(host.methods[0].first, "SubscribeEvent");
-    EXPECT_EQ(host.methods[1].first, "UnSubscribeEvent");
-    EXPECT_EQ(host.methods[2].first, "GetDeviceConfig");
-    EXPECT_EQ(host.handlerCount("localFuncOPExitSignal"), 1);
+    log.clear();
+    framework.raiseSignal("ImplComLoaded");
+    EXPECT_EQ(log.calls(), wiredCalls());
+    ASSERT_EQ(framework.methods.size(), 3u);
+    EXPECT_EQ(framework.methods[0].first, "SubscribeEvent");
+    EXPECT_EQ(framework.methods[1].first, "UnSubscribeEvent");
+    EXPECT_EQ(framework.methods[2].first, "GetDeviceConfig");
+    EXPECT_EQ(framework.handlerCount("localFuncOPExitSignal"), 1);
 }
 
 TEST_F(EventSubscriberWiringTest, MethodsNameTheirParameters) {
     wire();
     char names[200] = {};
-    ASSERT_TRUE(host.method("SubscribeEvent")->parameterNames(names, 2));
+    ASSERT_TRUE(framework.method("SubscribeEvent")->parameterNames(names, 2));
     EXPECT_STREQ(names, "channel");
     EXPECT_STREQ(names + 100, "event");
     char configNames[200] = {};
-    ASSERT_TRUE(host.method("GetDeviceConfig")->parameterNames(configNames, 2));
+    ASSERT_TRUE(framework.method("GetDeviceConfig")->parameterNames(configNames, 2));
     EXPECT_STREQ(configNames, "deviceID");
     EXPECT_STREQ(configNames + 100, "name");
 }
@@ -74,14 +74,15 @@ TEST_F(EventSubscriberWiringTest, OtherCustomersGetNothingButTheServicesAreHeld)
     for (const char* name : {"customer", "CUSTOMER", "Customer ", "Custom", "", "Customers"}) {
         SCOPED_TRACE(name);
         SimulatedHost::HostFramework otherHost;
-        SimulatedHost::RemoteDeviceManager otherDevices(otherHost);
+        TestUtil::RemoteDeviceManager otherDevices(otherHost);
         SimulatedHost::DeviceManager otherDeviceManager(otherHost);
         SimulatedHost::CustomerInfo otherCustomer(otherHost);
         otherCustomer.customerName = name;
+        TestUtil::CallLog otherLog(otherHost);
         ASSERT_TRUE(module.LoadImplObjects(&otherHost.context, nullptr));
-        otherHost.clearCalls();
+        otherLog.clear();
         otherHost.raiseSignal("ImplComLoaded");
-        EXPECT_EQ(otherHost.calls(), thenDisplay(kLookUps));
+        EXPECT_EQ(otherLog.calls(), thenDisplay(kLookUps));
         EXPECT_TRUE(otherHost.methods.empty());
         EXPECT_EQ(otherHost.handlerCount("localFuncOPExitSignal"), 0);
         otherHost.withdraw("", kRemoteName);
@@ -114,7 +115,7 @@ TEST_F(EventSubscriberWiringTest, NoCustomerNameOrNoServiceObjectPublishesNothin
     for (const auto& [name, setup] : cases) {
         SCOPED_TRACE(name);
         SimulatedHost::HostFramework otherHost;
-        SimulatedHost::RemoteDeviceManager otherDevices(otherHost);
+        TestUtil::RemoteDeviceManager otherDevices(otherHost);
         SimulatedHost::DeviceManager otherDeviceManager(otherHost);
         SimulatedHost::CustomerInfo otherCustomer(otherHost);
         setup(otherHost, otherCustomer);
@@ -129,49 +130,49 @@ TEST_F(EventSubscriberWiringTest, NoCustomerNameOrNoServiceObjectPublishesNothin
 // found before it stays held.
 TEST_F(EventSubscriberWiringTest, FailedLookUpEndsTheHandlerQuietly) {
     load();
-    host.withdraw("", kDeviceName);
-    host.clearCalls();
-    host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.calls(), thenDisplay({std::string("queryObject |") + kRemoteName,
-                                         std::string("queryObject |") + kDeviceName}));
-    EXPECT_TRUE(host.methods.empty());
-    const int disposed = host.blockEvents.disposed;  // the withdrawn device manager
-    host.withdraw("", kRemoteName);
-    EXPECT_EQ(host.blockEvents.disposed, disposed);
+    framework.withdraw("", kDeviceName);
+    log.clear();
+    framework.raiseSignal("ImplComLoaded");
+    EXPECT_EQ(log.calls(), thenDisplay({std::string("queryObject |") + kRemoteName,
+                                        std::string("queryObject |") + kDeviceName}));
+    EXPECT_TRUE(framework.methods.empty());
+    const int disposed = framework.blockEvents.disposed;  // the withdrawn device manager
+    framework.withdraw("", kRemoteName);
+    EXPECT_EQ(framework.blockEvents.disposed, disposed);
 
-    host.context.queryObject = {};
-    host.raiseSignal("ImplComLoaded");
-    EXPECT_TRUE(host.methods.empty());
+    framework.context.queryObject = {};
+    framework.raiseSignal("ImplComLoaded");
+    EXPECT_TRUE(framework.methods.empty());
 }
 
 TEST_F(EventSubscriberWiringTest, SecondImplComLoadedRepeatsEverything) {
     wire();
-    host.raiseSignal("ImplComLoaded");
-    EXPECT_EQ(host.calls(), wiredCalls());
-    EXPECT_EQ(host.methods.size(), 6u);
-    EXPECT_EQ(host.handlerCount("localFuncOPExitSignal"), 2);
+    framework.raiseSignal("ImplComLoaded");
+    EXPECT_EQ(log.calls(), wiredCalls());
+    EXPECT_EQ(framework.methods.size(), 6u);
+    EXPECT_EQ(framework.handlerCount("localFuncOPExitSignal"), 2);
     // The first look-ups' references were released: only the second ones remain.
-    host.withdraw("", kRemoteName);
-    host.withdraw("", kDeviceName);
-    host.withdraw("", kCustomerName);
-    host.releaseObjects();
-    EXPECT_EQ(host.blockEvents.disposed, 3);
+    framework.withdraw("", kRemoteName);
+    framework.withdraw("", kDeviceName);
+    framework.withdraw("", kCustomerName);
+    framework.releaseObjects();
+    EXPECT_EQ(framework.blockEvents.disposed, 3);
 }
 
 TEST_F(EventSubscriberWiringTest, UnboundRegisterMethodPublishesNothing) {
     load();
-    host.context.registerMethod = {};
-    host.raiseSignal("ImplComLoaded");
-    EXPECT_TRUE(host.methods.empty());
-    EXPECT_EQ(host.handlerCount("localFuncOPExitSignal"), 1);
+    framework.context.registerMethod = {};
+    framework.raiseSignal("ImplComLoaded");
+    EXPECT_TRUE(framework.methods.empty());
+    EXPECT_EQ(framework.handlerCount("localFuncOPExitSignal"), 1);
 }
 
 TEST_F(EventSubscriberWiringTest, ExitSignalDetachesAllOnChannelMinusOne) {
     wire();
     deviceManager.deviceId = 7;
     devices.reply("snapManager.factory.instance", R"({"result":12})");
-    EXPECT_EQ(host.raiseSignal("localFuncOPExitSignal"), 1);
-    EXPECT_EQ(host.calls(),
+    EXPECT_EQ(framework.raiseSignal("localFuncOPExitSignal"), 1);
+    EXPECT_EQ(log.calls(),
               (Strings{"getDeviceID", "sendRequest 7 snapManager.factory.instance", "getDeviceID",
                        "sendDetachRequest 7 snapManager.detachFileProc"}));
     const auto requests = devices.requests();
@@ -183,8 +184,8 @@ TEST_F(EventSubscriberWiringTest, ExitSignalDetachesAllOnChannelMinusOne) {
 
 TEST_F(EventSubscriberWiringTest, DestructionMakesNoHostCall) {
     wire();
-    host.releaseObjects();
-    EXPECT_TRUE(host.calls().empty());
+    framework.releaseObjects();
+    EXPECT_TRUE(log.calls().empty());
 }
 
 }  // namespace

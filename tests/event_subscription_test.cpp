@@ -22,7 +22,7 @@ const char kInstanceRequest[] =
     "}\n";
 
 /// The "object" line of the last request the devices received.
-std::string lastObject(const SimulatedHost::RemoteDeviceManager& devices) {
+std::string lastObject(const TestUtil::RemoteDeviceManager& devices) {
     const std::string text = devices.requests().back().text;
     const size_t begin = text.find("   \"object\"");
     return text.substr(begin, text.find('\n', begin) - begin);
@@ -35,7 +35,7 @@ TEST_F(EventSubscriptionTest, SubscribeSendsInstanceThenAttachRequest) {
     deviceManager.deviceId = 5;
     devices.reply("snapManager.factory.instance", R"({"result":7})");
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":2,"event":"VideoMotion"})"), kTrueReply);
-    EXPECT_EQ(host.calls(),
+    EXPECT_EQ(log.calls(),
               (Strings{"getDeviceID", "sendRequest 5 snapManager.factory.instance", "getDeviceID",
                        "sendAttachRequest 5 snapManager.attachFileProc"}));
     const auto requests = devices.requests();
@@ -56,14 +56,14 @@ TEST_F(EventSubscriptionTest, SubscribeSendsInstanceThenAttachRequest) {
 TEST_F(EventSubscriptionTest, NegativeChannelSubscribesNothing) {
     wire();
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":-1,"event":"All"})"), kFalseReply);
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(log.calls().empty());
 }
 
 TEST_F(EventSubscriptionTest, UnsubscribeSendsNegativeChannelsAsTheyAre) {
     wire();
     deviceManager.deviceId = -2;  // reaches the device as its 32-bit pattern
     EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":-3,"event":"Caf\u00e9"})"), kTrueReply);
-    EXPECT_EQ(host.calls(),
+    EXPECT_EQ(log.calls(),
               (Strings{"getDeviceID", "sendRequest 4294967294 snapManager.factory.instance",
                        "getDeviceID", "sendDetachRequest 4294967294 snapManager.detachFileProc"}));
     const std::string expected =
@@ -86,14 +86,14 @@ TEST_F(EventSubscriptionTest, ResultIsTheHostsAnswerToTheFileProcRequest) {
     EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
     devices.slots.sendAttachRequest = {};
     devices.slots.sendDetachRequest = {};
-    host.clearCalls();
+    log.clear();
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
     EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
     const Strings instanceOnly = {"getDeviceID", "sendRequest 0 snapManager.factory.instance",
                                   "getDeviceID"};
     Strings twice = instanceOnly;
     twice.insert(twice.end(), instanceOnly.begin(), instanceOnly.end());
-    EXPECT_EQ(host.calls(), twice);
+    EXPECT_EQ(log.calls(), twice);
 }
 
 TEST_F(EventSubscriptionTest, InstanceNumberFromTheReply) {
@@ -138,7 +138,7 @@ TEST_F(EventSubscriptionTest, UnboundDeviceServicesStillSendTheFileProcRequest) 
     deviceManager.slots.getDeviceID = {};
     devices.slots.sendRequest = {};
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
-    EXPECT_EQ(host.calls(), (Strings{"sendAttachRequest 0 snapManager.attachFileProc"}));
+    EXPECT_EQ(log.calls(), (Strings{"sendAttachRequest 0 snapManager.attachFileProc"}));
     EXPECT_EQ(devices.requests().back().text,
               FileProcRequest("snapManager.attachFileProc", "0", "1", "\"All\""));
 }
@@ -166,7 +166,7 @@ TEST_F(DeviceConfigTest, AsksTheNamedDeviceAndAnswersTheStyledParams) {
               "      \"b\" : [ 1, 2 ]\n"
               "   }\n"
               "}\n");
-    EXPECT_EQ(host.calls(), (Strings{"sendRequest 9 configManager.getConfig"}));
+    EXPECT_EQ(log.calls(), (Strings{"sendRequest 9 configManager.getConfig"}));
     const auto request = devices.requests().back();
     EXPECT_EQ(request.text,
               "{\n"
@@ -243,24 +243,24 @@ TEST_F(DeviceConfigTest, MissingParamsAnswersNull) {
 // published before stay with the host and must still answer, not crash.
 TEST_F(EventSubscriptionTest, WithoutTheDeviceServiceMethodsAnswerTheirFailure) {
     wire();
-    host.provideEmpty<FerrinComponentInterface::IRemoteDeviceMgrSet>();
-    host.raiseSignal("ImplComLoaded");
+    framework.provideEmpty<FerrinComponentInterface::IRemoteDeviceMgrSet>();
+    framework.raiseSignal("ImplComLoaded");
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
     EXPECT_EQ(call("UnSubscribeEvent", R"({"channel":1,"event":"All"})"), kFalseReply);
     EXPECT_EQ(configAnswer(call("GetDeviceConfig", R"({"deviceID":1,"name":"n"})")), "");
-    EXPECT_EQ(host.raiseSignal("localFuncOPExitSignal"), 1);
+    EXPECT_EQ(framework.raiseSignal("localFuncOPExitSignal"), 1);
     EXPECT_TRUE(devices.requests().empty());
 }
 
 TEST_F(EventSubscriptionTest, WithoutTheDeviceManagerRequestsGoToDeviceZero) {
     wire();
     deviceManager.deviceId = 5;
-    host.provideEmpty<FerrinComponentInterface::IDeviceManagerSet>();
-    host.raiseSignal("ImplComLoaded");
-    host.clearCalls();
+    framework.provideEmpty<FerrinComponentInterface::IDeviceManagerSet>();
+    framework.raiseSignal("ImplComLoaded");
+    log.clear();
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
-    EXPECT_EQ(host.calls(), (Strings{"sendRequest 0 snapManager.factory.instance",
-                                     "sendAttachRequest 0 snapManager.attachFileProc"}));
+    EXPECT_EQ(log.calls(), (Strings{"sendRequest 0 snapManager.factory.instance",
+                                    "sendAttachRequest 0 snapManager.attachFileProc"}));
 }
 
 /// A device service that fills every byte of each reply buffer it is

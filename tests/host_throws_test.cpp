@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "simulated_host/customer_info.h"
-#include "simulated_host/device_manager.h"
-#include "simulated_host/display_manager.h"
-#include "simulated_host/host_framework.h"
-#include "simulated_host/loaded_module.h"
-#include "simulated_host/realtime_stream_manager.h"
-#include "simulated_host/remote_device_manager.h"
-#include "simulated_host/ui_library.h"
-#include "simulated_host/window_event_manager.h"
+#include "simulated_host/host.h"
+#include "testing/call_log.h"
+#include "testing/remote_device_manager.h"
 #include "tests/display_fixture.h"
 
 namespace {
@@ -25,38 +19,32 @@ constexpr char kPictureEvent[] =
 constexpr char kEvent[] = R"({"params":{"info":{"Events":[{"Code":"VideoMotion"}]}}})";
 const unsigned char kData[] = {1, 2, 3, 4, 5};
 
-struct ThrowingHost {
-    SimulatedHost::LoadedModule module{SimulatedHost::LoadedModule::besideProgram("Tamsel")};
-    SimulatedHost::HostFramework host;
-    SimulatedHost::UiLibrary ui{host};
-    SimulatedHost::DisplayManager displayManager{host, &ui.display};
-    SimulatedHost::WindowEventManager windowEvents{host};
-    SimulatedHost::CustomerInfo customer{host};
-    SimulatedHost::RemoteDeviceManager devices{host};
-    SimulatedHost::DeviceManager deviceManager{host};
-    SimulatedHost::RealtimeStreamManager streams{host, "site"};
-
-    ThrowingHost() {
-        customer.scopeName = "site";
+struct ThrowingHost : SimulatedHost::Host {
+    ThrowingHost() : SimulatedHost::Host(SimulatedHost::LoadedModule::besideProgram("Tamsel")) {
+        customerInfo.scopeName = "site";
+        addStreamManager("site");
         devices.reply("snapManager.factory.instance", R"({"result":7})");
         devices.reply("configManager.getConfig", R"({"result":true,"params":{"a":1}})");
     }
 
+    TestUtil::RemoteDeviceManager devices{framework};
+    TestUtil::CallLog log{framework};
+
     std::string call(const char* name, const char* params) {
         std::string reply;
         const std::string request = std::string("{\"id\":1,\"params\":") + params + "}";
-        host.callMethod(name, 1, request.c_str(), &reply);
+        framework.callMethod(name, 1, request.c_str(), &reply);
         return reply;
     }
 
     /// The host's whole traffic: signals, tasks, every client method, the
     /// display manager's slots, view input and device events.
     void traffic() {
-        host.raiseSignal("ImplComLoaded");
-        host.raiseSignal("PluginInitializedSignal");
-        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
-        host.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 2);
-        host.runTasks();
+        framework.raiseSignal("ImplComLoaded");
+        framework.raiseSignal("PluginInitializedSignal");
+        framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Customer", 4);
+        framework.raiseSignal("UserDisplayCreateSignal", "Customer", "", "Lumacrest", 2);
+        framework.runTasks();
         call("SubscribeEvent", R"({"channel":1,"event":"All"})");
         call("GetDeviceConfig", R"({"deviceID":3,"name":"Encode"})");
         call("SetSplitNum", R"({"num":1})");
@@ -77,7 +65,7 @@ struct ThrowingHost {
             slots.setViewValueFlag(104, 1);
         }
         if (!devices.slots.remoteNotify.empty()) devices.slots.remoteNotify(1, 2, 3, 4);
-        host.runTasks();
+        framework.runTasks();
         if (ui.views.size() > 4) {
             for (int kind : {5, 7, 7, 8, 15}) {
                 ui.views[4].deliver(DisplayTest::DisplayHost::event(kind, 104));
@@ -86,7 +74,7 @@ struct ThrowingHost {
         }
         ui.display.deliver(DisplayTest::DisplayHost::event(15, 0));
         call("UnSubscribeEvent", R"({"channel":1,"event":"All"})");
-        host.raiseSignal("localFuncOPExitSignal");
+        framework.raiseSignal("localFuncOPExitSignal");
     }
 };
 
@@ -125,19 +113,20 @@ TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
     for (const char* delegate : delegates) {
         ThrowingHost fixture;
         ASSERT_TRUE(fixture.module.ready());
-        fixture.host.throwFrom = delegate;
-        EXPECT_NO_THROW(fixture.module.LoadImplObjects(&fixture.host.context, nullptr)) << delegate;
+        fixture.log.throwFrom = delegate;
+        EXPECT_NO_THROW(fixture.module.LoadImplObjects(&fixture.framework.context, nullptr))
+            << delegate;
         EXPECT_NO_THROW(fixture.traffic()) << delegate;
 
         // The host's delegates work again: what was wired serves the client.
-        fixture.host.throwFrom.clear();
+        fixture.log.throwFrom.clear();
         fixture.traffic();
         if (std::string(delegate) == "connectSignal") {
-            EXPECT_TRUE(fixture.host.methods.empty());  // never told of any signal
+            EXPECT_TRUE(fixture.framework.methods.empty());  // never told of any signal
             fixture.module.ClearModule(nullptr);
             continue;
         }
-        fixture.host.clearClientMessages();
+        fixture.framework.clearClientMessages();
         EXPECT_EQ(fixture.call("SetSplitNum", R"({"num":4})"),
                   "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")
             << delegate;
@@ -145,7 +134,7 @@ TEST(HostThrowsTest, EveryDelegateThatThrowsIsContainedAndLeaksNothing) {
                   "{\n   \"id\" : 1,\n   \"result\" : true\n}\n")
             << delegate;
         EXPECT_GT(fixture.devices.deliverEvent(kEvent, kData, sizeof kData), 0) << delegate;
-        EXPECT_FALSE(fixture.host.clientMessages().empty()) << delegate;
+        EXPECT_FALSE(fixture.framework.clientMessages().empty()) << delegate;
         EXPECT_TRUE(fixture.displayManager.slots.relayout(0, 0, 800, 600)) << delegate;
         // Objects the host did not take go while their services still exist.
         fixture.module.ClearModule(nullptr);

@@ -216,15 +216,14 @@ def check_windows(archive, runner, wine, wine_prefix):
             text, started = read_until(runner_process.stdout, r"started|failed", START_BOUND)
             if not started or started.group(0) != "started":
                 raise Failure(f"Harbex.exe did not start:\n{text}")
+            # The port was free a moment ago, so Harbex takes it, the first of
+            # its nine: asking there alone never reaches another service.
             end = time.monotonic() + START_BOUND
-            served = None
-            while served is None and time.monotonic() < end:
-                served = next((candidate for candidate in range(port, port + 9) if health(candidate)), None)
-                if served is None:
-                    time.sleep(0.5)
-            if served is None:
-                raise Failure(f"Harbex.exe did not serve within {START_BOUND} s")
-            check_bridge(served, scenario)
+            while not health(port) and time.monotonic() < end:
+                time.sleep(0.5)
+            if not health(port):
+                raise Failure(f"Harbex.exe did not serve on {port} within {START_BOUND} s")
+            check_bridge(port, scenario)
             runner_process.stdin.write(b"stop\n")
             runner_process.stdin.flush()
             text, ended = read_until(runner_process.stdout, r"exit (-?\d+)", STOP_BOUND)

@@ -14,20 +14,19 @@ bool CMultiNodeVideoDisplay::OnQueryTrue() { return true; }
 int CMultiNodeVideoDisplay::OnQueryZero(int) { return 0; }
 
 int CMultiNodeVideoDisplay::OnSelectedViewId() {
-    const NodeRecord* node = nodeAt(selectedIndex);
+    const NodeRecord* node = nodeAt(split.selected);
     return node ? node->imageViewId : -1;
 }
 
 int CMultiNodeVideoDisplay::OnSelectedViewHandle() {
     return containAtEdge(0, [&] {
-        const NodeRecord* node = nodeAt(selectedIndex);
+        const NodeRecord* node = nodeAt(split.selected);
         return node && node->imageView ? node->imageView->handle() : 0;
     });
 }
 
 int CMultiNodeVideoDisplay::OnViewIdAt(int index, int) {
-    if (index < firstShownIndex || index > lastShownIndex) return -1;
-    if (mode == DisplayMode::Single && index != selectedIndex) return -1;
+    if (!split.answersViewAt(index)) return -1;
     const NodeRecord* node = nodeAt(index);
     return node ? node->imageViewId : -1;
 }

@@ -28,12 +28,9 @@
 #include "foundation/task.h"
 #include "module/host_calls.h"
 #include "video_display/node_record.h"
+#include "video_display/split.h"
 
 namespace Tamsel {
-
-/// How the split is shown: every node of the grid, or the selected node
-/// alone over the whole display area.
-enum class DisplayMode { Grid, Single };
 
 class CMultiNodeVideoDisplay {
 public:
@@ -45,6 +42,10 @@ public:
     ~CMultiNodeVideoDisplay();
     CMultiNodeVideoDisplay(const CMultiNodeVideoDisplay&) = delete;
     CMultiNodeVideoDisplay& operator=(const CMultiNodeVideoDisplay&) = delete;
+
+private:
+    // The host reaches everything below only through the delegates, tasks
+    // and method objects the display makes here and hands over.
 
     // --- host wiring ----------------------------------------------------------
     void OnImplComLoaded();
@@ -105,29 +106,21 @@ public:
     Tessaron::DisplayView* displayView = nullptr;
     Tessaron::Element* backgroundShape = nullptr;
     Tessaron::Element* selectionFrame = nullptr;
-    int selectedIndex = 0;
-    int firstShownIndex = -1;
-    int lastShownIndex = -1;
+    Split split;
     int nodeTotal = 0;
-    int splitCount = 0;
     Foundation::CSharedPtr<FerrinComponentInterface::IMultiNodeDisplayMgrSet> displayMgr;
     Foundation::CSharedPtr<FerrinComponentInterface::IWinEventManagerSet> winEventMgr;
     Foundation::CSharedPtr<FerrinComponentInterface::IRemoteDeviceMgrSet> remoteDeviceMgr;
     Foundation::CSharedPtr<FerrinComponentInterface::IRealtimeStreamMgrSet> realtimeStreamMgr;
     Foundation::CSharedPtr<FerrinComponentInterface::ICustomerInfoSet> customerInfo;
-    DisplayMode mode = DisplayMode::Grid;
     std::string backgroundImage = "background.png";
     bool fullscreen = false;
-    int rows = 1;
-    int cols = 1;
 
-private:
+    // --- helpers -----------------------------------------------------------------------
     /// The record whose image view has `viewId` (0: the first node), or null.
     const NodeRecord* findNode(int viewId) const;
     /// The record at position `index` of `nodes`, or null beyond it.
     const NodeRecord* nodeAt(int index) const;
-    /// splitCount, firstShownIndex, lastShownIndex and mode for n nodes.
-    void setSplit(int n);
     /// Selects node 0 after a change of split, when there is a node.
     void selectFirstNode();
     /// The host's display area, (0, 0, 0, 0) when it does not say.

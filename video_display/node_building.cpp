@@ -43,8 +43,7 @@ Tessaron::Element* createElement(Tessaron::NodeView* view, const char* className
 void CMultiNodeVideoDisplay::CreateDisplay(int nodeCount) {
     containAtEdge([&] {
         nodeTotal = nodeCount;
-        setSplit(nodeCount);
-        rows = cols = squareSide(nodeCount);
+        split.setSquare(nodeCount);
 
         const int lastViewId = displayMgr ? guardedCall(displayMgr->getLastViewId) : 0;
         displayView = displayMgr ? guardedCall(displayMgr->getDisplayView) : nullptr;
@@ -78,7 +77,7 @@ void CMultiNodeVideoDisplay::CreateDisplay(int nodeCount) {
         selectionFrame = surface ? surface->createElement("FrameRegShape") : nullptr;
         setColor(selectionFrame, 0, 255, 0);
 
-        layoutInDisplayArea(rows, cols);
+        layoutInDisplayArea(split.rows, split.cols);
         if (displayMgr) guardedCall(displayMgr->nodesReady, static_cast<int>(nodes.size()), 1);
     });
 }

@@ -47,33 +47,33 @@ bool CMultiNodeVideoDisplay::OnImageViewEvent(const NodeEvent* event, int) {
             SelectNode(record);
             break;
         case kEnlargeKind: {
-            const bool goFullscreen = mode == DisplayMode::Single;
-            mode = DisplayMode::Single;
-            if (selectedIndex != record.index) {
-                selectedIndex = record.index;
+            const bool goFullscreen = split.mode == DisplayMode::Single;
+            split.mode = DisplayMode::Single;
+            if (split.selected != record.index) {
+                split.selected = record.index;
                 if (displayView) displayView->selectionChanged();
             }
             if (goFullscreen) {
                 fullscreen = true;
                 if (displayMgr) guardedCall(displayMgr->enterFullscreen);
             } else {
-                layoutInDisplayArea(rows, cols);
+                layoutInDisplayArea(split.rows, split.cols);
             }
             break;
         }
         case kRestoreKind: {
             bool leaveFullscreen = false;
-            if (mode == DisplayMode::Single && splitCount > 1) {
-                mode = DisplayMode::Grid;
-            } else if (mode == DisplayMode::Single && fullscreen) {
+            if (split.mode == DisplayMode::Single && split.count > 1) {
+                split.mode = DisplayMode::Grid;
+            } else if (split.mode == DisplayMode::Single && fullscreen) {
                 leaveFullscreen = true;
             }
-            if (selectedIndex != record.index) selectedIndex = record.index;
+            if (split.selected != record.index) split.selected = record.index;
             if (leaveFullscreen) {
                 fullscreen = false;
                 if (displayMgr) guardedCall(displayMgr->exitFullscreen);
             } else {
-                layoutInDisplayArea(rows, cols);
+                layoutInDisplayArea(split.rows, split.cols);
             }
             break;
         }

@@ -23,11 +23,11 @@ Json::Value selectedViewParams(int nodeIndex, int viewIndex, int winId) {
 }  // namespace
 
 bool CMultiNodeVideoDisplay::SelectNode(const NodeRecord& record) {
-    if (selectedIndex == record.index) return true;
+    if (split.selected == record.index) return true;
     PlaceSelectionFrame(record);
-    selectedIndex = record.index;
+    split.selected = record.index;
     // A selection made in the display reports the index as "viewIndex".
-    SendSelectedView(selectedViewParams(0, selectedIndex, record.imageViewId));
+    SendSelectedView(selectedViewParams(0, split.selected, record.imageViewId));
     if (displayView) displayView->selectionChanged();
     return true;
 }
@@ -35,13 +35,13 @@ bool CMultiNodeVideoDisplay::SelectNode(const NodeRecord& record) {
 bool CMultiNodeVideoDisplay::SelectViewByIndex(int index, int) {
     return containAtEdge(false, [&] {
         // Only a position inside both the split and the nodes can be selected.
-        if (index < 0 || index >= splitCount) return false;
-        if (index == selectedIndex) return true;
+        if (!split.selectable(index)) return false;
+        if (index == split.selected) return true;
         const NodeRecord* atIndex = nodeAt(index);
         const NodeRecord* record = atIndex ? findNode(atIndex->imageViewId) : nullptr;
         if (!record) return false;
         PlaceSelectionFrame(*record);
-        selectedIndex = index;
+        split.selected = index;
         // A selection by the host reports the index as "nodeIndex".
         SendSelectedView(selectedViewParams(index, 0, record->imageViewId));
         if (displayView) displayView->selectionChanged();
@@ -52,7 +52,7 @@ bool CMultiNodeVideoDisplay::SelectViewByIndex(int index, int) {
 void CMultiNodeVideoDisplay::PlaceSelectionFrame(const NodeRecord& record) {
     const Rect bounds = record.baseView ? record.baseView->bounds() : Rect{};
     Rect frame{};
-    if (splitCount > 1 && mode == DisplayMode::Grid && displayView) {
+    if (split.framesSelection() && displayView) {
         frame = displayView->inflateRect(&bounds, 1, 1);
     }
     setToRect(selectionFrame, frame);

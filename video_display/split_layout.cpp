@@ -1,7 +1,6 @@
 // The split: how many nodes are shown in which grid, and the layout pass
 // that places the display view, the background, the nodes and the frame.
 #include <cmath>
-#include <limits>
 
 #include "video_display/multi_node_video_display.h"
 #include "video_display/ui_calls.h"
@@ -13,13 +12,6 @@ using fastdelegate::guardedCall;
 namespace {
 const Tessaron::Rect kEmptyRect{};
 }  // namespace
-
-void CMultiNodeVideoDisplay::setSplit(int n) {
-    splitCount = n;
-    firstShownIndex = 0;
-    lastShownIndex = n == std::numeric_limits<int>::min() ? n : n - 1;
-    mode = n == 1 ? DisplayMode::Single : DisplayMode::Grid;
-}
 
 CMultiNodeVideoDisplay::Rect CMultiNodeVideoDisplay::displayArea() const {
     return displayMgr ? guardedCall(displayMgr->getDisplayRect) : Rect{};
@@ -69,19 +61,16 @@ bool CMultiNodeVideoDisplay::LayoutNodes(int rowCount, int colCount, int x, int 
             const long long index = static_cast<long long>(i) * gridCols + j;
             if (index >= nodeCount) break;
             const NodeRecord& record = nodes[static_cast<size_t>(index)];
-            const bool shown = mode == DisplayMode::Single
-                                   ? splitCount >= 1 && index == selectedIndex
-                                   : firstShownIndex <= index && index <= lastShownIndex;
-            if (!shown) {
+            if (!split.showsInLayout(index)) {
                 PlaceNode(record, kEmptyRect);
-            } else if (mode == DisplayMode::Single) {
+            } else if (split.mode == DisplayMode::Single) {
                 PlaceNode(record, whole);
                 selected = whole;
             } else {
                 const Rect cell{cw * j, ch * i, cw * (j + 1.0f), ch * (i + 1.0f)};
                 const Rect inside = displayView->inflateRect(&cell, -1, -1);
                 PlaceNode(record, inside);
-                if (index == selectedIndex) selected = inside;
+                if (index == split.selected) selected = inside;
             }
         }
     }
@@ -89,7 +78,7 @@ bool CMultiNodeVideoDisplay::LayoutNodes(int rowCount, int colCount, int x, int 
         PlaceNode(nodes[static_cast<size_t>(index)], kEmptyRect);
     }
 
-    if (mode == DisplayMode::Grid) {
+    if (split.mode == DisplayMode::Grid) {
         setToRect(selectionFrame, displayView->inflateRect(&selected, 1, 1));
     } else {
         setToRect(selectionFrame, kEmptyRect);
@@ -111,7 +100,7 @@ void CMultiNodeVideoDisplay::PlaceNode(const NodeRecord& record, const Rect& are
 }
 
 bool CMultiNodeVideoDisplay::Relayout(int x, int y, int w, int h) {
-    return containAtEdge(false, [&] { return LayoutNodes(rows, cols, x, y, w, h); });
+    return containAtEdge(false, [&] { return LayoutNodes(split.rows, split.cols, x, y, w, h); });
 }
 
 void CMultiNodeVideoDisplay::selectFirstNode() {
@@ -120,21 +109,16 @@ void CMultiNodeVideoDisplay::selectFirstNode() {
 }
 
 bool CMultiNodeVideoDisplay::SetSplitNum(int num) {
-    if (num == splitCount) return true;
+    if (num == split.count) return true;
     if (static_cast<unsigned>(num) > nodes.size()) return true;
-    rows = cols = squareSide(num);
-    setSplit(num);
+    split.setSquare(num);
     selectFirstNode();
-    layoutInDisplayArea(rows, cols);
+    layoutInDisplayArea(split.rows, split.cols);
     return true;
 }
 
 bool CMultiNodeVideoDisplay::SetSplitRowAndCol(int row, int col) {
-    const long long n = static_cast<long long>(row) * col;
-    if (n < 0 || n > static_cast<long long>(nodes.size())) return false;
-    rows = row;
-    cols = col;
-    setSplit(static_cast<int>(n));
+    if (!split.setGrid(row, col, nodes.size())) return false;
     selectFirstNode();
     layoutInDisplayArea(row, col);
     return true;

@@ -29,12 +29,6 @@ void setColor(UiObject* object, float r, float g, float b) {
 /// The host's rectangles are not trusted to fit.
 inline int truncateToInt(double value) { return Foundation::TruncateToRange<int>(value); }
 
-/// The side of the square grid for a count: its square root truncated;
-/// 0 for a count below 1.
-inline int squareSide(int count) {
-    return count < 1 ? 0 : static_cast<int>(std::sqrt(static_cast<double>(count)));
-}
-
 /// Runs a handler the host called; anything thrown ends it there.
 template <class Body>
 void containAtEdge(Body&& body) noexcept {

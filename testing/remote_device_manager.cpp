@@ -1,11 +1,11 @@
-#include "simulated_host/remote_device_manager.h"
+#include "testing/remote_device_manager.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <json/json.h>
 
-namespace SimulatedHost {
+namespace TestUtil {
 
 using fastdelegate::MakeDelegate;
 
@@ -22,7 +22,8 @@ std::string methodOf(const char* text) {
 
 }  // namespace
 
-RemoteDeviceManager::RemoteDeviceManager(HostFramework& framework, const std::string& scope)
+RemoteDeviceManager::RemoteDeviceManager(SimulatedHost::HostFramework& framework,
+                                         const std::string& scope)
     : slots(framework.provide<FerrinComponentInterface::IRemoteDeviceMgrSet>(scope)),
       host(framework) {
     slots.sendRequest = MakeDelegate<&RemoteDeviceManager::sendRequest>(this);
@@ -103,4 +104,4 @@ bool RemoteDeviceManager::sendDetachRequest(unsigned deviceId, const char* text,
     return answer("sendDetachRequest", deviceId, text, buffer, capacity, timeout, false);
 }
 
-}  // namespace SimulatedHost
+}  // namespace TestUtil

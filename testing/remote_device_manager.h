@@ -1,10 +1,11 @@
-// The host's remote device service with scriptable devices. Each request is
-// answered by what is scripted for its "method": a reply text (accepted), a
-// refusal, or, unscripted, acceptance with an empty reply. Every attach
-// request's event handler is kept, as the host copies it, so that a
-// simulated device can deliver events through it from any thread.
-#ifndef SIMULATED_HOST_REMOTE_DEVICE_MANAGER_H
-#define SIMULATED_HOST_REMOTE_DEVICE_MANAGER_H
+// A test double of the host's remote device service, with scriptable
+// devices. Each request is answered by what is scripted for its "method": a
+// reply text (accepted), a refusal, or, unscripted, acceptance with an empty
+// reply. Every attach request's event handler is kept, as the host copies
+// it, so that a simulated device can deliver events through it from any
+// thread.
+#ifndef TESTING_REMOTE_DEVICE_MANAGER_H
+#define TESTING_REMOTE_DEVICE_MANAGER_H
 
 #include <map>
 #include <mutex>
@@ -15,13 +16,13 @@
 #include "contract/host_interfaces.h"
 #include "simulated_host/host_framework.h"
 
-namespace SimulatedHost {
+namespace TestUtil {
 
 class RemoteDeviceManager {
 public:
     /// Provides the service to `host` under `scope`; must outlive every call
     /// the module makes through it.
-    explicit RemoteDeviceManager(HostFramework& host, const std::string& scope = "");
+    explicit RemoteDeviceManager(SimulatedHost::HostFramework& host, const std::string& scope = "");
     RemoteDeviceManager(const RemoteDeviceManager&) = delete;
     RemoteDeviceManager& operator=(const RemoteDeviceManager&) = delete;
 
@@ -61,13 +62,13 @@ private:
     bool sendDetachRequest(unsigned deviceId, const char* text, char* buffer, int capacity,
                            int timeout);
 
-    HostFramework& host;
+    SimulatedHost::HostFramework& host;
     mutable std::mutex mutex;                                   // guards everything below
     std::map<std::string, std::optional<std::string>> scripts;  // no value: refused
     std::vector<Request> received;
     std::vector<FerrinComponentInterface::DeviceEventHandler> handlers;
 };
 
-}  // namespace SimulatedHost
+}  // namespace TestUtil
 
 #endif
