@@ -128,6 +128,7 @@ Json::Value DisplayMethods::display() const {
             node["index"] = index;
             node["viewId"] = view.windowObject.viewId;
             putGeometry(node, view.geometry);
+            node["camera"] = cameraOfNode ? cameraOfNode(index) : Json::Value();
             nodes.append(node);
         }
     }
@@ -184,6 +185,10 @@ void DisplayMethods::watch(std::function<void(std::function<void()>)> poster,
     broadcast = std::move(sender);
     ui.onChange = [this] { changed(); };
     displayManager.onChange = [this] { changed(); };
+}
+
+void DisplayMethods::showCameras(std::function<Json::Value(int)> cameras) {
+    cameraOfNode = std::move(cameras);
 }
 
 void DisplayMethods::changed() {

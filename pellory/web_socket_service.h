@@ -38,6 +38,11 @@ public:
         std::function<std::string()> health;
         /// The user's page folder served at /app/ (serves nothing when unset).
         std::shared_ptr<const PageFolder> pages;
+        /// The live picture (JPEG) of a camera channel, or null for a channel
+        /// there is not; on the I/O thread.
+        std::function<std::shared_ptr<const std::vector<unsigned char>>(unsigned deviceId,
+                                                                        int channel)>
+            livePicture;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when

@@ -19,7 +19,8 @@ apt_install() {
 
 install_native_packages() {
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
-    qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core nodejs npm
+    qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core \
+    nodejs npm libstb-dev
   install_latin1_locale
 }
 
