@@ -131,3 +131,18 @@ write("display_input", "huge-count-no-background", scenario(2**31 - 1, 100, 1, [
     relayout(0, 0, 800, 600)]))
 write("display_input", "enlarge-restore", scenario(4, 100, 0, [0, 0, 800, 600], [
     node_event(1, 6), node_event(1, 6), node_event(2, 6)]))
+
+# Scenario files: the documented example, and one of each fault a writer
+# makes.
+with open(os.path.join(HERE, "..", "pellory", "sample_scenario.json"), encoding="utf-8") as example:
+    write("scenario", "example", example.read())
+write("scenario", "default-cameras", '{"customerName":"Other","nodeCount":16}')
+write("scenario", "one-camera-bmp", '{"cameras":[{"deviceId":7,"name":"Cam\u00e9ra \u20ac","channels":[3,4],'
+      '"pictureWidth":5,"pictureHeight":3,"pictureFormat":"BMP","events":[{"code":"Snapshot","intervalMs":50}]}],'
+      '"nodeCameras":[{"deviceId":7,"channel":4}]}')
+write("scenario", "syntax", '{\n  "nodeCount": 4,\n  "cameras": [ }\n}')
+write("scenario", "wrong-types", '{"nodeCount":"4","cameras":[{"deviceId":"1","channels":[0.5]}]}')
+write("scenario", "unknown-member", '{"cameras":[{"deviceId":1,"channels":[0],"pictureWidht":640}]}')
+write("scenario", "impossible", '{"cameras":[{"deviceId":1,"channels":[0],"pictureWidth":0,'
+      '"events":[{"code":"Snapshot","intervalMs":10}]}]}')
+write("scenario", "shared-channel", '{"cameras":[{"deviceId":1,"channels":[0]},{"deviceId":2,"channels":[0]}]}')

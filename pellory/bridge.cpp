@@ -43,6 +43,7 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
            [this](const Json::Value&) { return cameras.scenario().describeCameras(); }},
           {"host.selectView",
            [this](const Json::Value& params) { return selectView(host.displayManager, params); }},
+          {"host.trigger", [this](const Json::Value& params) { return trigger(cameras, params); }},
           {"host.display", [this](const Json::Value&) { return display.display(); }},
           {"host.input", [this](const Json::Value& params) { return display.input(params); }},
       } {
@@ -60,6 +61,19 @@ Bridge::Bridge(MainThread& thread, SimulatedHost::Scenario scenario, const std::
     display.watch([this](std::function<void()> step) { mainThread.post(std::move(step)); },
                   [this](const std::string& text) { notifyClients(text); });
     const SimulatedHost::Scenario& setup = cameras.scenario();
+    display.showCameras([&setup](int index) {
+        const auto shown = setup.cameraOfNode(index);
+        const SimulatedHost::Camera* camera =
+            shown ? setup.camera(shown->deviceId, shown->channel) : nullptr;
+        if (!camera) return Json::Value();
+        Json::Value value(Json::objectValue);
+        value["deviceId"] = shown->deviceId;
+        value["channel"] = shown->channel;
+        value["name"] = camera->name;
+        value["width"] = camera->pictureWidth;
+        value["height"] = camera->pictureHeight;
+        return value;
+    });
     host.customerInfo.customerName = setup.customerName;
     host.customerInfo.scopeName = setup.scopeName;
     // The device of the event requests is the host itself, which reaches
@@ -228,7 +242,7 @@ std::string Bridge::health() {
     status["clients"] = clients;
     status["cameras"] = static_cast<int>(cameras.scenario().cameras.size());
     status["attachments"] = cameras.attachmentCount();
-    return Foundation::WriteCompactJson(status);
+    return Foundation::writeCompactJson(status);
 }
 
 }  // namespace Pellory

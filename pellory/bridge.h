@@ -59,6 +59,11 @@ public:
 
     /// The status of GET /health.
     std::string health();
+    /// The live picture of a camera channel (GET /cameras/.../live.jpg), or
+    /// null for a channel there is not; any thread.
+    std::shared_ptr<const std::vector<unsigned char>> livePicture(unsigned deviceId, int channel) {
+        return cameras.livePicture(deviceId, channel);
+    }
 
     /// Sends `text` to every client of every running port, as one frame;
     /// any thread.

@@ -128,6 +128,7 @@ Json::Value DisplayMethods::display() const {
             node["index"] = index;
             node["viewId"] = view.windowObject.viewId;
             putGeometry(node, view.geometry);
+            node["camera"] = cameraOfNode ? cameraOfNode(index) : Json::Value();
             nodes.append(node);
         }
     }
@@ -186,6 +187,10 @@ void DisplayMethods::watch(std::function<void(std::function<void()>)> poster,
     displayManager.onChange = [this] { changed(); };
 }
 
+void DisplayMethods::showCameras(std::function<Json::Value(int)> cameras) {
+    cameraOfNode = std::move(cameras);
+}
+
 void DisplayMethods::changed() {
     if (sendPending || !post) return;
     sendPending = true;
@@ -207,7 +212,7 @@ std::string DisplayMethods::changedMessage() const {
     Json::Value message(Json::objectValue);
     message["event"] = "host.displayChanged";
     message["params"] = display();
-    return Foundation::WriteCompactJson(message);
+    return Foundation::writeCompactJson(message);
 }
 
 }  // namespace Pellory

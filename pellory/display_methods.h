@@ -33,7 +33,8 @@ public:
     /// "host.display": the display area, the views and elements that are
     /// shown (anything of zero width or height is left out), the nodes with
     /// their index and image view, the selection frame, the selected and
-    /// the enlarged node, and fullscreen.
+    /// the enlarged node, and fullscreen; each node with the camera channel
+    /// it shows.
     Json::Value display() const;
 
     /// "host.input" with params {"input": "click" | "doubleClick" | "restore",
@@ -52,6 +53,11 @@ public:
     void watch(std::function<void(std::function<void()>)> post,
                std::function<void(const std::string&)> broadcast);
 
+    /// Which camera channel each node shows, as the host's stream manager
+    /// assigns them: {"deviceId", "channel", "name"} for a node index, or
+    /// null. display() gives each node its "camera".
+    void showCameras(std::function<Json::Value(int nodeIndex)> cameraOfNode);
+
     /// {"event": "host.displayChanged", "params": display()} on one line.
     std::string changedMessage() const;
 
@@ -65,6 +71,7 @@ private:
     SimulatedHost::DisplayManager& displayManager;
     std::function<void(std::function<void()>)> post;
     std::function<void(const std::string&)> broadcast;
+    std::function<Json::Value(int)> cameraOfNode;
     bool sendPending = false;
     std::string lastSent;
     /// Held by this object only; a posted step that finds it gone does nothing.

@@ -39,6 +39,13 @@ using HostMethodTable = std::map<std::string, HostMethod>;
 /// display answers.
 Json::Value selectView(SimulatedHost::DisplayManager& displayManager, const Json::Value& params);
 
+/// "host.trigger": a camera delivers one event now, the way a client's own
+/// tests get an event without waiting for the cameras' timers:
+/// {"deviceId": n, "channel": n, "code": "Snapshot"} -> {"delivered": the
+/// number of attachments that get it}. The device id may also be given as
+/// the text host.devices lists.
+Json::Value trigger(SimulatedHost::CameraDevices& cameras, const Json::Value& params);
+
 /// "host.attachments": the attachments `caller` made, in the order made:
 /// [{"deviceId": 0, "channel": 0, "event": "All"}, ...].
 Json::Value attachments(const SimulatedHost::CameraDevices& cameras,

@@ -20,6 +20,35 @@ std::string pathOf(beast::string_view target) {
     const std::string text(target);
     return text.substr(0, text.find('?'));
 }
+
+/// A decimal number of at most nine digits, so that it fits an int.
+bool readNumber(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+        return false;
+    }
+    out = std::stoi(text);
+    return true;
+}
+
+/// The device id and channel of "/cameras/<deviceId>/<channel>/live.jpg".
+bool readLivePath(const std::string& path, unsigned& deviceId, int& channel) {
+    static const std::string prefix = "/cameras/", suffix = "/live.jpg";
+    if (path.size() <= prefix.size() + suffix.size() || path.compare(0, prefix.size(), prefix) ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix)) {
+        return false;
+    }
+    const std::string middle =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const auto slash = middle.find('/');
+    int device = 0;
+    if (slash == std::string::npos || !readNumber(middle.substr(0, slash), device) ||
+        !readNumber(middle.substr(slash + 1), channel)) {
+        return false;
+    }
+    deviceId = static_cast<unsigned>(device);
+    return true;
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection(WebSocketService& owner, boost::asio::ip::tcp::socket socket)
@@ -64,7 +93,7 @@ void HttpConnection::onRead(beast::error_code error) {
     const RouteKind kind = routeKindOf(path);
     const HttpPolicy& policy = service.policy();
 
-    if (const auto refused = policy.refusal(request)) {
+    if (const auto refused = policy.refusal(request, kind)) {
         answer(request, kind, *refused, "text/plain",
                *refused == http::status::forbidden ? "origin not allowed\n" : "wrong host\n",
                false);
@@ -89,24 +118,56 @@ void HttpConnection::onRead(beast::error_code error) {
         return;
     }
 
+    unsigned liveDevice = 0;
+    int liveChannel = 0;
     const EmbeddedFile* consoleFile =
         request.method() == http::verb::get ? findConsoleFile(path) : nullptr;
     if (consoleFile) {
         answer(request, kind, http::status::ok, consoleFile->contentType,
                std::string(reinterpret_cast<const char*>(consoleFile->bytes), consoleFile->size),
                keepAlive);
+    } else if (request.method() == http::verb::get && path == "/app") {
+        answer(request, kind, http::status::moved_permanently, "text/plain", "/app/\n", keepAlive,
+               "/app/");
+    } else if (const auto page =
+                   request.method() == http::verb::get ? pageFile(path) : std::nullopt) {
+        answer(request, kind, http::status::ok, page->contentType.c_str(), page->bytes, keepAlive);
     } else if (request.method() == http::verb::get && kind == RouteKind::Status) {
         answer(request, kind, http::status::ok, "application/json", service.handlers().health(),
                keepAlive);
+    } else if (request.method() == http::verb::get && kind == RouteKind::Private &&
+               readLivePath(path, liveDevice, liveChannel)) {
+        answerLivePicture(request, liveDevice, liveChannel, keepAlive);
     } else {
         answer(request, kind, http::status::not_found, "text/plain", "not found\n", keepAlive);
     }
 }
 
+std::optional<PageFolder::File> HttpConnection::pageFile(const std::string& path) const {
+    const auto& pages = service.handlers().pages;
+    if (!pages || !pages->enabled()) return std::nullopt;
+    const auto relative = PageFolder::pathUnder(path);
+    return relative ? pages->find(*relative) : std::nullopt;
+}
+
+void HttpConnection::answerLivePicture(const http::request<http::string_body>& request,
+                                       unsigned deviceId, int channel, bool keepAlive) {
+    const auto& live = service.handlers().livePicture;
+    const auto picture = live ? live(deviceId, channel) : nullptr;
+    if (!picture) {
+        answer(request, RouteKind::Private, http::status::not_found, "text/plain",
+               "no such camera channel\n", keepAlive);
+        return;
+    }
+    answer(request, RouteKind::Private, http::status::ok, "image/jpeg",
+           std::string(picture->begin(), picture->end()), keepAlive);
+}
+
 void HttpConnection::answer(const http::request<http::string_body>& request, RouteKind kind,
                             http::status status, const char* contentType, std::string body,
-                            bool keepAlive) {
+                            bool keepAlive, const char* location) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    if (location) response->set(http::field::location, location);
     response->set(http::field::server, "Pellory");
     response->set(http::field::content_type, contentType);
     response->set(http::field::cache_control, "no-store");

@@ -17,6 +17,8 @@ struct RouteRule {
 constexpr RouteRule kRoutes[] = {
     {"/ws", RouteKind::WebSocket},
     {"/health", RouteKind::Status},
+    {"/client/", RouteKind::Shared},
+    {"/cameras/", RouteKind::Private},
 };
 
 std::string trimmed(const std::string& text) {
@@ -83,14 +85,19 @@ bool HttpPolicy::acceptsHost(const std::string& host) const {
     return hosts.count(lowerCase(host)) > 0;
 }
 
-std::optional<http::status> HttpPolicy::refusal(const Request& request) const {
+std::optional<http::status> HttpPolicy::refusal(const Request& request, RouteKind kind) const {
     const std::optional<std::string> host = header(request, http::field::host);
     if (!host || !acceptsHost(*host)) return http::status::misdirected_request;
     const std::optional<std::string> origin = header(request, http::field::origin);
     if (!acceptsOrigin(origin)) return http::status::forbidden;
-    if (!origin) {
-        const std::string site = lowerCase(header(request, "Sec-Fetch-Site").value_or(""));
-        if (site == "cross-site" || site == "same-site") return http::status::forbidden;
+    const std::string site = lowerCase(header(request, "Sec-Fetch-Site").value_or(""));
+    if (!origin && (site == "cross-site" || site == "same-site")) return http::status::forbidden;
+    if (kind == RouteKind::Private) {
+        // Only the service's own pages: the browser names any other page in
+        // Origin or in Sec-Fetch-Site; a local program sends neither.
+        if (origin && !ownOrigins.count(*origin)) return http::status::forbidden;
+        if (!site.empty() && site != "same-origin" && site != "none")
+            return http::status::forbidden;
     }
     return std::nullopt;
 }

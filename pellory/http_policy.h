@@ -12,7 +12,9 @@
 // Every answer carries nosniff and no-referrer, and a content security
 // policy that allows only the service itself and no framing. What an
 // allowed foreign origin may fetch (the route kind Shared) carries the CORS
-// headers for that origin alone.
+// headers for that origin alone. What the cameras see (the route kind
+// Private) goes to the service's own pages and to local programs only: an
+// allowed foreign origin may use the web socket, but not read the pictures.
 //
 // A new route names its kind in the table of http_policy.cpp; any path not
 // named there is one of the service's own pages.
@@ -31,6 +33,7 @@ enum class RouteKind {
     Status,     ///< what the service tells about itself (/health)
     Shared,     ///< a file allowed foreign origins may fetch (the client library)
     WebSocket,  ///< the web socket at /ws
+    Private,    ///< what only the service's own pages may read (the cameras' pictures)
 };
 
 /// The kind of the route at `path` (without its query).
@@ -44,8 +47,10 @@ public:
     /// (blanks around each entry are ignored, empty entries skipped).
     HttpPolicy(int port, const std::string& allowedOrigins, const std::string& allowedHosts = "");
 
-    /// 421 or 403 when `request` may not be served, none when it may.
-    std::optional<boost::beast::http::status> refusal(const Request& request) const;
+    /// 421 or 403 when `request` to a route of `kind` may not be served,
+    /// none when it may.
+    std::optional<boost::beast::http::status> refusal(const Request& request,
+                                                      RouteKind kind = RouteKind::Page) const;
     /// Sets the safety headers of `response` to `request`, which was not
     /// refused, on a route of `kind`.
     void decorate(const Request& request, RouteKind kind,

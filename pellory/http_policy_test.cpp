@@ -98,7 +98,35 @@ TEST(HttpPolicyTest, SharedFilesCarryCorsForAnAllowedForeignOriginAlone) {
     }
 }
 
+TEST(HttpPolicyTest, CameraPicturesGoToTheServicesOwnPagesAlone) {
+    const HttpPolicy policy(23490, "https://console.example");
+    struct Case {
+        const char* origin;
+        const char* site;
+        bool served;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true},  // a local program
+        {"http://127.0.0.1:23490", "same-origin", true},
+        {"http://localhost:23490", nullptr, true},
+        {nullptr, "none", true},
+        {"https://console.example", "cross-site", false},  // may use the socket, not see this
+        {"https://console.example", nullptr, false},
+        {"http://127.0.0.1:23490", "cross-site", false},
+        {nullptr, "same-site", false},
+        {nullptr, "cross-site", false},
+    };
+    for (const Case& c : cases) {
+        const auto refusal = policy.refusal(request("127.0.0.1:23490", c.origin, c.site),
+                                            Pellory::RouteKind::Private);
+        EXPECT_EQ(!refusal, c.served)
+            << (c.origin ? c.origin : "-") << " " << (c.site ? c.site : "-");
+        EXPECT_EQ(refusal.value_or(http::status::forbidden), http::status::forbidden);
+    }
+}
+
 TEST(HttpPolicyTest, RoutesNameTheirKind) {
+    EXPECT_EQ(Pellory::routeKindOf("/cameras/1/0/live.jpg"), Pellory::RouteKind::Private);
     EXPECT_EQ(Pellory::routeKindOf("/ws"), Pellory::RouteKind::WebSocket);
     EXPECT_EQ(Pellory::routeKindOf("/health"), Pellory::RouteKind::Status);
     EXPECT_EQ(Pellory::routeKindOf("/"), Pellory::RouteKind::Page);

@@ -116,7 +116,7 @@ Result runBridge(int events, std::vector<std::string>* captured) {
     while (running->clientCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     const std::vector<unsigned char> picture = [] {
-        std::vector<unsigned char> made = SimulatedHost::makeBmpPicture(592, 590, 3, 1);
+        std::vector<unsigned char> made = SimulatedHost::encodeBmp(SimulatedHost::Image(592, 590));
         made.resize(1024 * 1024, 0x5a);
         return made;
     }();

@@ -19,6 +19,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/http_policy.h"
+#include "pellory/page_folder.h"
 
 namespace Pellory {
 
@@ -35,6 +36,13 @@ public:
         std::function<void(ClientId)> onClientGone;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
+        /// The user's page folder served at /app/ (serves nothing when unset).
+        std::shared_ptr<const PageFolder> pages;
+        /// The live picture (JPEG) of a camera channel, or null for a channel
+        /// there is not; on the I/O thread.
+        std::function<std::shared_ptr<const std::vector<unsigned char>>(unsigned deviceId,
+                                                                        int channel)>
+            livePicture;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 
 #include "foundation/json_io.h"
+#include "simulated_host/camera_scene.h"
 #include "simulated_host/picture.h"
 
 namespace SimulatedHost {
@@ -22,6 +24,7 @@ struct CameraDevices::Attachment {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    std::deque<const CameraEvent*> triggered;  // events asked for now, in order
     std::thread thread;
 
     void stop() {
@@ -67,13 +70,10 @@ std::string methodOf(const Json::Value& request) {
     return method.isString() ? method.asString() : "";
 }
 
-std::string timeText(unsigned sequence) {
-    // A plausible, steadily rising time of day; the cameras keep no clock.
-    const unsigned seconds = sequence % 86400;
-    char text[32];
-    std::snprintf(text, sizeof text, "2026-01-01 %02u:%02u:%02u", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-    return text;
+/// What a camera's channel shows: its look depends on the device and the
+/// channel, so that every channel's pictures differ.
+unsigned lookOf(const Camera& camera, int channel) {
+    return camera.deviceId * 31u + static_cast<unsigned>(channel);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
     if (method == "snapManager.factory.instance") {
         std::lock_guard<std::mutex> lock(mutex);
         reply["result"] = nextInstance++;
-        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+        return writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     }
     if (method == "configManager.getConfig") {
         const Camera* camera = nullptr;
@@ -155,7 +155,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
                                         : Json::Value::nullSingleton();
         reply["result"] = !config.isNull();
         reply["params"] = config;
-        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+        return writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     }
     return false;
 }
@@ -205,7 +205,7 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
     lock.unlock();
     Json::Value reply(Json::objectValue);
     reply["result"] = true;
-    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+    writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -244,7 +244,7 @@ bool CameraDevices::sendDetachRequest(unsigned deviceId, const char* text, char*
     for (auto& attachment : ended) attachment->stop();
     Json::Value reply(Json::objectValue);
     reply["result"] = !ended.empty();
-    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+    writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -270,67 +270,152 @@ void CameraDevices::deliverEvents(Attachment& attachment) {
         for (Schedule& s : schedules) {
             if (!next || s.due < next->due) next = &s;
         }
+        const CameraEvent* asked = nullptr;
         {
             std::unique_lock<std::mutex> lock(attachment.mutex);
+            const auto woken = [&] { return attachment.stopping || !attachment.triggered.empty(); };
             if (next) {
-                attachment.wake.wait_until(lock, next->due, [&] { return attachment.stopping; });
+                attachment.wake.wait_until(lock, next->due, woken);
             } else {
-                attachment.wake.wait(lock, [&] { return attachment.stopping; });
+                attachment.wake.wait(lock, woken);
             }
             if (attachment.stopping) return;
-        }
-        ++sequence;
-        const unsigned seed = camera.deviceId * 31u + static_cast<unsigned>(attachment.channel);
-        Json::Value record;
-        record["Code"] = next->event->code;
-        record["Action"] = "Pulse";
-        record["Index"] = sequence;
-        record["Channel"] = attachment.channel;
-        record["Time"] = timeText(sequence);
-        std::vector<unsigned char> data;
-        if (next->event->code == "CitizenPictureCompare") {
-            const auto first =
-                makeBmpPicture(camera.pictureWidth, camera.pictureHeight, seed, sequence);
-            const auto second = makeBmpPicture(
-                camera.pictureWidth / 2 + 1, camera.pictureHeight / 2 + 1, seed + 7, sequence * 3);
-            data = first;
-            data.insert(data.end(), second.begin(), second.end());
-            Json::Value images(Json::arrayValue);
-            for (const auto* picture : {&first, &second}) {
-                Json::Value info;
-                info["Offset"] = picture == &first ? 0 : static_cast<int>(first.size());
-                info["Length"] = static_cast<int>(picture->size());
-                info["CRC32"] = crc32Text(picture->data(), picture->size());
-                images.append(info);
+            if (!attachment.triggered.empty()) {
+                asked = attachment.triggered.front();
+                attachment.triggered.pop_front();
             }
-            record["Data"]["ImageInfo"] = images;
-            record["Data"]["Similarity"] = static_cast<int>(60 + sequence * 7 % 40);
-        } else {
-            data = makeBmpPicture(camera.pictureWidth, camera.pictureHeight, seed, sequence);
-            record["Data"]["Length"] = static_cast<int>(data.size());
-            record["Data"]["CRC32"] = crc32Text(data.data(), data.size());
-            record["Data"]["Format"] = "BMP";
         }
-        Json::Value event;
-        event["method"] = "client.notifyFileProc";
-        event["params"]["info"]["DeviceID"] = camera.deviceId;
-        event["params"]["info"]["DeviceName"] = camera.name;
-        event["params"]["info"]["Instance"] = attachment.instance;
-        event["params"]["info"]["Events"].append(record);
-        const std::string text = Foundation::WriteCompactJson(event);
-        {
-            std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
-            while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
-                std::lock_guard<std::mutex> state(attachment.mutex);
-                if (attachment.stopping) return;
-            }
-            const HostFramework::Recipient recipient(attachment.owner);
-            attachment.handler(text.c_str(), data.data(), static_cast<int>(data.size()));
-        }
+        deliverEvent(attachment, asked ? *asked : *next->event, ++sequence);
+        if (asked) continue;
         next->due += std::chrono::milliseconds(next->event->intervalMs);
         // A delivery that fell behind does not try to catch up in a burst.
         if (next->due < Clock::now()) next->due = Clock::now();
     }
+}
+
+void CameraDevices::deliverEvent(Attachment& attachment, const CameraEvent& event,
+                                 unsigned sequence) {
+    const Camera& camera = *attachment.camera;
+    SceneStamp stamp;
+    stamp.cameraName = camera.name;
+    stamp.channel = attachment.channel;
+    stamp.time = cameraNow();
+    stamp.sequence = sequence;
+    const unsigned look = lookOf(camera, attachment.channel);
+
+    Json::Value record;
+    record["Code"] = event.code;
+    record["Action"] = "Pulse";
+    record["Index"] = sequence;
+    record["Channel"] = attachment.channel;
+    record["Time"] = stamp.time.local;
+    record["UTC"] = static_cast<Json::Int64>(stamp.time.utcMs);
+    std::vector<unsigned char> data;
+    const auto describe = [&](Json::Value& info, const std::vector<unsigned char>& picture, int w,
+                              int h) {
+        info["Format"] = formatName(camera.pictureFormat);
+        info["Length"] = static_cast<int>(picture.size());
+        info["Width"] = w;
+        info["Height"] = h;
+        info["CRC32"] = crc32Text(picture.data(), picture.size());
+    };
+    const int width = camera.pictureWidth, height = camera.pictureHeight;
+    if (event.code == "CitizenPictureCompare") {
+        // The scene as taken, and a smaller picture to compare it with.
+        const int smallWidth = std::max(1, width / 2), smallHeight = std::max(1, height / 2);
+        const auto first = encodePicture(drawCameraScene(width, height, look, stamp),
+                                         camera.pictureFormat, camera.pictureQuality);
+        const auto second = encodePicture(drawCameraScene(smallWidth, smallHeight, look + 7, stamp),
+                                          camera.pictureFormat, camera.pictureQuality);
+        data = first;
+        data.insert(data.end(), second.begin(), second.end());
+        Json::Value images(Json::arrayValue);
+        Json::Value info;
+        info["Offset"] = 0;
+        describe(info, first, width, height);
+        images.append(info);
+        info["Offset"] = static_cast<int>(first.size());
+        describe(info, second, smallWidth, smallHeight);
+        images.append(info);
+        record["Data"]["ImageInfo"] = images;
+        record["Data"]["Similarity"] = static_cast<int>(60 + sequence * 7 % 40);
+    } else {
+        data = encodePicture(drawCameraScene(width, height, look, stamp), camera.pictureFormat,
+                             camera.pictureQuality);
+        describe(record["Data"], data, width, height);
+    }
+    Json::Value message;
+    message["method"] = "client.notifyFileProc";
+    message["params"]["info"]["DeviceID"] = camera.deviceId;
+    message["params"]["info"]["DeviceName"] = camera.name;
+    message["params"]["info"]["Instance"] = attachment.instance;
+    message["params"]["info"]["Events"].append(record);
+    const std::string text = Foundation::writeCompactJson(message);
+    std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
+        std::lock_guard<std::mutex> state(attachment.mutex);
+        if (attachment.stopping) return;
+    }
+    const HostFramework::Recipient recipient(attachment.owner);
+    attachment.handler(text.c_str(), data.data(), static_cast<int>(data.size()));
+}
+
+std::optional<int> CameraDevices::trigger(unsigned deviceId, int channel, const std::string& code,
+                                          std::string* error) {
+    const auto fail = [&](const std::string& reason) {
+        if (error) *error = reason;
+        return std::nullopt;
+    };
+    const Camera* camera = nullptr;
+    for (const Camera& candidate : setup.cameras) {
+        if (candidate.deviceId == deviceId) camera = &candidate;
+    }
+    if (!camera) return fail("no device " + std::to_string(deviceId));
+    if (!camera->hasChannel(channel)) {
+        return fail("device " + std::to_string(deviceId) + " has no channel " +
+                    std::to_string(channel));
+    }
+    const CameraEvent* event = camera->event(code);
+    if (!event) {
+        return fail("device " + std::to_string(deviceId) + " delivers no event \"" + code + "\"");
+    }
+    int reached = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& attachment : attachments) {
+        if (attachment->camera != camera || attachment->channel != channel ||
+            (attachment->eventFilter != "All" && attachment->eventFilter != code)) {
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> wakeLock(attachment->mutex);
+            attachment->triggered.push_back(event);
+        }
+        attachment->wake.notify_all();
+        ++reached;
+    }
+    return reached;
+}
+
+std::shared_ptr<const std::vector<unsigned char>> CameraDevices::livePicture(unsigned deviceId,
+                                                                             int channel) {
+    const Camera* camera = setup.camera(deviceId, channel);
+    if (!camera) return nullptr;
+    std::lock_guard<std::mutex> lock(liveMutex);
+    LivePicture& picture = live[{deviceId, channel}];
+    const auto now = std::chrono::steady_clock::now();
+    if (!picture.jpeg || now - picture.taken >= kLivePeriod) {
+        SceneStamp stamp;
+        stamp.cameraName = camera->name;
+        stamp.channel = channel;
+        stamp.time = cameraNow();
+        stamp.sequence = ++picture.sequence;
+        picture.jpeg = std::make_shared<const std::vector<unsigned char>>(
+            encodeJpeg(drawCameraScene(camera->pictureWidth, camera->pictureHeight,
+                                       lookOf(*camera, channel), stamp),
+                       camera->pictureQuality));
+        picture.taken = now;
+    }
+    return picture.jpeg;
 }
 
 }  // namespace SimulatedHost

@@ -17,9 +17,12 @@
 #ifndef SIMULATED_HOST_CAMERA_DEVICES_H
 #define SIMULATED_HOST_CAMERA_DEVICES_H
 
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +69,22 @@ public:
 
     const Scenario& scenario() const { return setup; }
 
+    /// Makes the channel of that device deliver one event of `code` now to
+    /// every attachment that would receive it (its channel, and its event or
+    /// "All"), on the attachment's own thread, before any event that falls
+    /// due later. Answers how many attachments get it; no value, with the
+    /// reason in `error`, for a device, channel or code the scenario does not
+    /// have. Any thread.
+    std::optional<int> trigger(unsigned deviceId, int channel, const std::string& code,
+                               std::string* error);
+
+    /// How long a live picture is shown before the next one is taken.
+    static constexpr std::chrono::milliseconds kLivePeriod{200};
+    /// The channel's live picture (JPEG), taken now unless the last one is
+    /// younger than kLivePeriod; null for a channel the scenario does not
+    /// have. Any thread.
+    std::shared_ptr<const std::vector<unsigned char>> livePicture(unsigned deviceId, int channel);
+
     FerrinComponentInterface::IRemoteDeviceMgrSet& slots;
 
 private:
@@ -78,6 +97,7 @@ private:
     bool sendDetachRequest(unsigned deviceId, const char* text, char* buffer, int capacity,
                            int timeout);
     void deliverEvents(Attachment& attachment);
+    void deliverEvent(Attachment& attachment, const CameraEvent& event, unsigned sequence);
 
     HostFramework& host;
     const Scenario setup;
@@ -89,6 +109,14 @@ private:
     mutable std::mutex mutex;  // guards everything below
     unsigned nextInstance = 1;
     std::vector<std::unique_ptr<Attachment>> attachments;
+
+    struct LivePicture {
+        std::chrono::steady_clock::time_point taken;
+        unsigned sequence = 0;
+        std::shared_ptr<const std::vector<unsigned char>> jpeg;
+    };
+    std::mutex liveMutex;  // guards live
+    std::map<std::pair<unsigned, int>, LivePicture> live;
 };
 
 }  // namespace SimulatedHost

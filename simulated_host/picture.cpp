@@ -1,6 +1,7 @@
 #include "simulated_host/picture.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace SimulatedHost {
@@ -14,42 +15,48 @@ void putLittleEndian(std::vector<unsigned char>& out, std::size_t at, std::uint3
 
 }  // namespace
 
-std::vector<unsigned char> makeBmpPicture(int width, int height, unsigned seed, unsigned frame) {
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+const char* formatName(PictureFormat format) {
+    return format == PictureFormat::bmp ? "BMP" : "JPEG";
+}
+
+std::optional<PictureFormat> formatNamed(const std::string& name) {
+    if (name == "JPEG") return PictureFormat::jpeg;
+    if (name == "BMP") return PictureFormat::bmp;
+    return std::nullopt;
+}
+
+std::vector<unsigned char> encodeBmp(const Image& image) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * 3 + 3) / 4 * 4;
     const std::size_t headerBytes = 14 + 40;
-    const std::size_t fileBytes = headerBytes + rowBytes * static_cast<std::size_t>(height);
+    const std::size_t fileBytes = headerBytes + rowBytes * static_cast<std::size_t>(image.height);
     std::vector<unsigned char> out(fileBytes, 0);
     out[0] = 'B';
     out[1] = 'M';
     putLittleEndian(out, 2, static_cast<std::uint32_t>(fileBytes), 4);
     putLittleEndian(out, 10, static_cast<std::uint32_t>(headerBytes), 4);
     putLittleEndian(out, 14, 40, 4);
-    putLittleEndian(out, 18, static_cast<std::uint32_t>(width), 4);
-    putLittleEndian(out, 22, static_cast<std::uint32_t>(height), 4);
+    putLittleEndian(out, 18, static_cast<std::uint32_t>(image.width), 4);
+    putLittleEndian(out, 22, static_cast<std::uint32_t>(image.height), 4);
     putLittleEndian(out, 26, 1, 2);   // planes
     putLittleEndian(out, 28, 24, 2);  // bits per pixel
-    putLittleEndian(out, 34, static_cast<std::uint32_t>(rowBytes * height), 4);
+    putLittleEndian(out, 34, static_cast<std::uint32_t>(rowBytes * image.height), 4);
     putLittleEndian(out, 38, 2835, 4);  // 72 dpi
     putLittleEndian(out, 42, 2835, 4);
-
-    const unsigned red = 60 + seed * 73 % 160;
-    const unsigned green = 60 + seed * 151 % 160;
-    const unsigned blue = 60 + seed * 37 % 160;
-    const int barWidth = width / 8 + 1;
-    const int barLeft = static_cast<int>(frame * 7u % static_cast<unsigned>(width));
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* source =
+            &image.rgb[static_cast<std::size_t>(image.height - 1 - y) * image.width * 3];
         unsigned char* row = &out[headerBytes + rowBytes * static_cast<std::size_t>(y)];
-        for (int x = 0; x < width; ++x) {
-            const bool bar = x >= barLeft && x < barLeft + barWidth;
-            const unsigned shade = static_cast<unsigned>(x * 64 / width + y * 64 / height);
-            row[3 * x + 0] = static_cast<unsigned char>(bar ? 255 : (blue + shade + frame) & 0xff);
-            row[3 * x + 1] = static_cast<unsigned char>(bar ? 255 : (green + shade) & 0xff);
-            row[3 * x + 2] = static_cast<unsigned char>(bar ? 255 : (red + shade) & 0xff);
+        for (int x = 0; x < image.width; ++x) {
+            row[3 * x + 0] = source[3 * x + 2];  // BMP keeps blue, green, red
+            row[3 * x + 1] = source[3 * x + 1];
+            row[3 * x + 2] = source[3 * x + 0];
         }
     }
     return out;
+}
+
+std::vector<unsigned char> encodePicture(const Image& image, PictureFormat format, int quality) {
+    return format == PictureFormat::bmp ? encodeBmp(image) : encodeJpeg(image, quality);
 }
 
 std::string crc32Text(const unsigned char* data, std::size_t length) {

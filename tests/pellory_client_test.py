@@ -139,6 +139,7 @@ class EventStream:
     def __init__(self):
         self.current = None
         self.events = []  # (record, [picture bytes...]) of complete events
+        self.arrivals = []  # when each of them began to arrive (time.time())
         self.selected = []
         self.problems = []
 
@@ -160,7 +161,7 @@ class EventStream:
                 self.problems.append("an event began before the last one was complete")
             record = json.loads(fields["event"])["params"]["info"]["Events"][0]
             self.current = {"record": record, "pictures": [], "chunks": [], "covered": 0,
-                            "total": fields.get("totalLength")}
+                            "total": fields.get("totalLength"), "arrival": time.time()}
             if record["Code"] == "CitizenPictureCompare":
                 self.current["wanted"] = len(record["Data"]["ImageInfo"])
             elif not self.current["total"]:
@@ -186,6 +187,7 @@ class EventStream:
 
     def finish(self):
         self.events.append((self.current["record"], self.current["pictures"]))
+        self.arrivals.append(self.current["arrival"])
         self.current = None
 
 
@@ -200,9 +202,41 @@ def picture_problems(record, pictures):
     for info, picture in zip(infos, pictures):
         if len(picture) != info["Length"] or f"{zlib.crc32(picture):08x}" != info["CRC32"]:
             problems.append("a picture differs from the device's bytes")
-        if picture[:2] != b"BM":
-            problems.append("a picture is no BMP")
+        size = picture_size(picture, info["Format"])
+        if size != (info["Width"], info["Height"]):
+            problems.append(f"a {info['Format']} picture of {info['Width']} x {info['Height']} "
+                            f"reads as {size}")
     return problems
+
+
+def picture_size(picture, kind):
+    """(width, height) of a whole baseline JPEG or a BMP file, None when the
+    bytes are not one."""
+    if kind == "BMP":
+        if picture[:2] != b"BM" or len(picture) < 26:
+            return None
+        return struct.unpack("<ii", picture[18:26])
+    if kind != "JPEG" or picture[:2] != b"\xff\xd8" or picture[-2:] != b"\xff\xd9":
+        return None
+    at = 2
+    while at + 4 <= len(picture) and picture[at] == 0xFF:
+        marker, length = picture[at + 1], struct.unpack(">H", picture[at + 2:at + 4])[0]
+        if marker == 0xC0:  # baseline frame: precision, height, width
+            height, width = struct.unpack(">HH", picture[at + 5:at + 9])
+            return width, height
+        at += 2 + length
+    return None
+
+
+def time_problems(record, received):
+    """What is wrong with the camera's clock in the event, taken at most a
+    second before the event arrived."""
+    utc = record.get("UTC", 0) / 1000
+    if not received - 1 <= utc <= received:
+        return [f"UTC {record.get('UTC')} is not within a second before {received:.3f}"]
+    if record.get("Time") != time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(int(utc))):
+        return [f"Time {record.get('Time')} is not the local time of UTC {record.get('UTC')}"]
+    return []
 
 
 async def call(ws, request_id, method, params=None, stream=None, timeout=30):
@@ -219,6 +253,10 @@ async def reply_to(ws, request_id, stream=None, timeout=30):
     deadline = time.monotonic() + timeout
     while True:
         text = await asyncio.wait_for(ws.recv(), max(0.1, deadline - time.monotonic()))
+        if isinstance(text, bytes):  # an event in a code page (EventStream.feed)
+            if stream is not None:
+                stream.feed(text)
+            continue
         message = json.loads(text)
         if "id" in message and ("result" in message or "error" in message):
             if message["id"] == request_id:
@@ -278,8 +316,8 @@ async def events_and_methods(service):
         await read_events(ws, stream, lambda: seen("Snapshot") and seen("CitizenPictureCompare"), 30)
         check(seen("Snapshot"), "a snapshot event arrives")
         check(seen("CitizenPictureCompare"), "a picture-compare event arrives")
-        for record, pictures in stream.events:
-            for problem in picture_problems(record, pictures):
+        for (record, pictures), arrival in zip(stream.events, stream.arrivals):
+            for problem in picture_problems(record, pictures) + time_problems(record, arrival):
                 check(False, f"{record['Code']} {record['Index']}: {problem}")
         check(not stream.problems, "messages arrive complete and in order: " + "; ".join(stream.problems[:3]))
 
@@ -398,6 +436,74 @@ async def origins(service):
         except websockets.exceptions.InvalidHandshake as error:
             check(not accepted and rejected_status(error) == 403,
                   f"origin {origin}: {error}")
+
+
+def http_get(port, path, headers=None):
+    """(status, content type, body) of a GET."""
+    request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", headers=headers or {})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status, answer.headers.get("Content-Type"), answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers.get("Content-Type"), b""
+
+
+async def cameras_on_demand(service, scenario):
+    print("live pictures, the nodes' cameras, host.trigger", flush=True)
+    port = service.port
+    sizes = {(c["deviceId"], channel): (c["pictureWidth"], c["pictureHeight"])
+             for c in scenario["cameras"] for channel in c["channels"]}
+    for (device, channel), size in sizes.items():
+        status, kind, body = http_get(port, f"/cameras/{device}/{channel}/live.jpg")
+        check(status == 200 and kind == "image/jpeg" and picture_size(body, "JPEG") == size,
+              f"live.jpg of {device}/{channel} is a JPEG of {size} ({status} {kind})")
+    first = http_get(port, "/cameras/1/0/live.jpg")[2]
+    await asyncio.sleep(0.5)
+    check(http_get(port, "/cameras/1/0/live.jpg")[2] != first, "the live picture is renewed")
+    for path in ["/cameras/1/1/live.jpg", "/cameras/9/0/live.jpg", "/cameras/x/0/live.jpg",
+                 "/cameras/1/0/live.png", "/cameras/1/99999999999/live.jpg", "/cameras//0/live.jpg"]:
+        check(http_get(port, path)[0] == 404, f"GET {path} answers 404")
+    own = f"http://127.0.0.1:{port}"
+    for headers, status in [({"Origin": own}, 200), ({"Origin": f"http://localhost:{port}"}, 200),
+                            ({"Sec-Fetch-Site": "same-origin"}, 200), ({"Sec-Fetch-Site": "none"}, 200),
+                            ({"Origin": "http://evil.example"}, 403),
+                            ({"Origin": "https://console.example"}, 403),  # may open the socket, not this
+                            ({"Sec-Fetch-Site": "cross-site"}, 403), ({"Sec-Fetch-Site": "same-site"}, 403),
+                            ({"Origin": own, "Sec-Fetch-Site": "cross-site"}, 403)]:
+        got = http_get(port, "/cameras/1/0/live.jpg", headers)[0]
+        check(got == status, f"live.jpg with {headers} answers {status} ({got})")
+
+    async with service.connect() as ws:
+        display = (await call(ws, 1, "host.display", stream=Discard()))["result"]
+        shown = [(n.get("camera") or {}).get("channel") for n in display["nodes"]]
+        check(display["nodes"] and all((n["camera"]["deviceId"], n["camera"]["channel"]) in sizes
+                                       for n in display["nodes"] if n.get("camera")) and None not in shown,
+              f"host.display names a camera channel for every node ({shown})")
+
+    async with service.connect() as a, service.connect() as b, service.connect() as c:
+        for ws, channel, event in [(a, 0, "All"), (b, 0, "Snapshot"), (c, 1, "All")]:
+            reply = await call(ws, 1, "SubscribeEvent", {"channel": channel, "event": event}, Discard())
+            check(reply.get("result") is True, f"subscribed to {channel} {event}")
+        for params, result in [({"deviceId": 1, "channel": 0, "code": "Snapshot"}, 2),
+                               ({"deviceId": "1", "channel": 0, "code": "CitizenPictureCompare"}, 1),
+                               ({"deviceId": 2, "channel": 1, "code": "Snapshot"}, 1)]:
+            reply = await call(a, 2, "host.trigger", params, Discard())
+            check(reply.get("result") == {"delivered": result},
+                  f"host.trigger {params} reaches {result} ({reply})")
+        for params, message in [({"deviceId": 9, "channel": 0, "code": "Snapshot"}, "no device 9"),
+                                ({"deviceId": 1, "channel": 1, "code": "Snapshot"},
+                                 "device 1 has no channel 1"),
+                                ({"deviceId": 1, "channel": 0, "code": "Motion"},
+                                 'device 1 delivers no event "Motion"'),
+                                ({"deviceId": 1, "channel": "0", "code": "Snapshot"},
+                                 '"channel" must be an integer'),
+                                ({"deviceId": -1, "channel": 0, "code": "Snapshot"},
+                                 '"deviceId" must be a device id')]:
+            reply = await call(a, 3, "host.trigger", params, Discard())
+            check(reply.get("error") == {"code": -32602, "message": message},
+                  f"host.trigger {params} answers {message} ({reply})")
+        for ws, channel, event in [(a, 0, "All"), (b, 0, "Snapshot"), (c, 1, "All")]:
+            await call(ws, 4, "UnSubscribeEvent", {"channel": channel, "event": event}, Discard())
 
 
 def raw_http(port, request):
@@ -813,9 +919,8 @@ async def soak_run(service, seconds):
                     text = await asyncio.wait_for(ws.recv(), 0.5)
                 except asyncio.TimeoutError:
                     continue
-                message = json.loads(text) if isinstance(text, str) else {}
-                if "id" in message:
-                    continue  # the answer to garbage
+                if is_reply(text):
+                    continue  # the answer to garbage, in the service's form or the module's styled one
                 stream.feed(text)
         report.append(f"client {index}: {judge(f'client {index}', stream, channels_of(index))} events")
 
@@ -858,6 +963,15 @@ async def soak_run(service, seconds):
     print(f"  peak resident memory {peak[0] / 1024:.0f} MiB, after {resident_kib(pid) / 1024:.0f} MiB; "
           f"descriptors {descriptors_before} -> {descriptors(pid)}")
     check(peak[0] < (256 + 192) * 1024, "resident memory stays under the budget and a margin")
+
+
+def is_reply(text):
+    """A reply to a request, in the service's one-line form or the module's styled one."""
+    try:
+        message = json.loads(text)
+    except (TypeError, ValueError):
+        return False
+    return isinstance(message, dict) and "id" in message and "event" not in message
 
 
 def random_garbage():
@@ -951,7 +1065,8 @@ def scenario(big_camera):
     ]
     if big_camera:
         cameras.append({"deviceId": 3, "name": "Big", "channels": [2], "pictureWidth": 1024,
-                        "pictureHeight": 768, "events": [{"code": "Snapshot", "intervalMs": 150}]})
+                        "pictureHeight": 768, "pictureFormat": "BMP",
+                        "events": [{"code": "Snapshot", "intervalMs": 150}]})
     return {"nodeCount": 4, "cameras": cameras}
 
 
@@ -965,11 +1080,13 @@ async def run(arguments):
         await budget_run(arguments.runner)
         await descriptor_run(arguments.runner)
         return
-    service = Service(arguments.runner, scenario(big_camera=True))
+    played = scenario(big_camera=True)
+    service = Service(arguments.runner, played)
     try:
         for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins, http_policy,
                      limits, ownership, slow_client, place_freed_at_close, frame_with_the_upgrade, connection_limits):
             await case(service)
+        await cameras_on_demand(service, played)
         await stop_with_clients(service)
     finally:
         if service.process.poll() is None:

@@ -1,7 +1,7 @@
 # The fuzz build: libFuzzer targets built with Debian's clang. Sourced after
 # common.sh by scripts/fuzz and scripts/test.
 
-fuzz_targets=(method_request device_reply device_event encodings display_input service_frame)
+fuzz_targets=(method_request device_reply device_event encodings display_input service_frame scenario)
 
 install_fuzz_packages() {
   apt_install clang libclang-rt-14-dev

@@ -7,7 +7,7 @@
 windows_toolchain() { echo "$root/cmake/mingw-w64-x86_64.cmake"; }
 
 install_windows_packages() {
-  apt_install g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build libboost-dev
+  apt_install g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build libboost-dev libstb-dev
 }
 
 # What the Windows tests need besides: GoogleTest's sources, Wine to run the
