@@ -350,7 +350,7 @@ void CameraDevices::deliverEvent(Attachment& attachment, const CameraEvent& even
     message["params"]["info"]["DeviceName"] = camera.name;
     message["params"]["info"]["Instance"] = attachment.instance;
     message["params"]["info"]["Events"].append(record);
-    const std::string text = Foundation::WriteCompactJson(message);
+    const std::string text = Foundation::writeCompactJson(message);
     std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
     while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
         std::lock_guard<std::mutex> state(attachment.mutex);
