@@ -537,10 +537,11 @@ def main():
 
     work = tempfile.mkdtemp(prefix="console-browser-")
     env = {}
-    if args.load_seconds:
-        env["PELLORY_SCENARIO"] = os.path.join(work, "scenario.json")
-        with open(env["PELLORY_SCENARIO"], "w") as f:
-            json.dump(LOAD_SCENARIO, f)
+    env["PELLORY_SCENARIO"] = os.path.join(work, "scenario.json")
+    with open(env["PELLORY_SCENARIO"], "w") as f:
+        # The session's display builds four nodes, so that the splits of 9
+        # and 16 are ones it cannot show; the cameras are the default's.
+        json.dump(LOAD_SCENARIO if args.load_seconds else {"nodeCount": 4}, f)
     service = Service(args.bin_dir, env)
     browser = None
     try:
