@@ -18,9 +18,13 @@ apt_install() {
 }
 
 install_native_packages() {
+  # A Node.js installed from elsewhere (NodeSource's nodejs) carries its own
+  # npm and conflicts with Debian's: ask for npm only when there is none.
+  local npm=npm
+  command -v npm >/dev/null && npm=
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
     qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core \
-    nodejs npm libstb-dev
+    nodejs $npm libstb-dev
   install_latin1_locale
 }
 
