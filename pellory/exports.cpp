@@ -9,6 +9,7 @@
 #include "pellory/client_session.h"
 #include "pellory/main_thread.h"
 #include "pellory/os_services.h"
+#include "pellory/page_folder.h"
 #include "pellory/scenario_file.h"
 #include "pellory/web_socket_service.h"
 
@@ -99,6 +100,9 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         handlers.livePicture = [bridge](unsigned deviceId, int channel) {
             return bridge->livePicture(deviceId, channel);
         };
+        // scripts/run --page DIR: the user's own page at /app/ on this origin.
+        handlers.pages = std::make_shared<const PageFolder>(
+            Platform::environmentVariable("PELLORY_PAGE_DIR").value_or(""));
         if (!service->run(std::move(handlers))) {
             state.endHostWhenIdle();
             return 0;

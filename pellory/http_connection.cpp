@@ -123,6 +123,12 @@ void HttpConnection::onRead(beast::error_code error) {
         answer(request, kind, http::status::ok, consoleFile->contentType,
                std::string(reinterpret_cast<const char*>(consoleFile->bytes), consoleFile->size),
                keepAlive);
+    } else if (request.method() == http::verb::get && path == "/app") {
+        answer(request, kind, http::status::moved_permanently, "text/plain", "/app/\n", keepAlive,
+               "/app/");
+    } else if (const auto page =
+                   request.method() == http::verb::get ? pageFile(path) : std::nullopt) {
+        answer(request, kind, http::status::ok, page->contentType.c_str(), page->bytes, keepAlive);
     } else if (request.method() == http::verb::get && kind == RouteKind::Status) {
         answer(request, kind, http::status::ok, "application/json", service.handlers().health(),
                keepAlive);
@@ -147,10 +153,18 @@ void HttpConnection::answerLivePicture(const http::request<http::string_body>& r
            std::string(picture->begin(), picture->end()), keepAlive);
 }
 
+std::optional<PageFolder::File> HttpConnection::pageFile(const std::string& path) const {
+    const auto& pages = service.handlers().pages;
+    if (!pages || !pages->enabled()) return std::nullopt;
+    const auto relative = PageFolder::pathUnder(path);
+    return relative ? pages->find(*relative) : std::nullopt;
+}
+
 void HttpConnection::answer(const http::request<http::string_body>& request, RouteKind kind,
                             http::status status, const char* contentType, std::string body,
-                            bool keepAlive) {
+                            bool keepAlive, const char* location) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    if (location) response->set(http::field::location, location);
     response->set(http::field::server, "Pellory");
     response->set(http::field::content_type, contentType);
     response->set(http::field::cache_control, "no-store");

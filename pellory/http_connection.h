@@ -1,5 +1,6 @@
 // A connection before (or instead of) the web-socket upgrade: it reads HTTP
-// requests and answers GET /, GET /health and the cameras' live pictures,
+// requests and answers GET / (the console), GET /app/... (the user's page
+// folder, when one is set), GET /health and the cameras' live pictures,
 // hands an accepted upgrade at /ws to a ClientSession, and answers what
 // HttpPolicy refuses (421, 403) with nothing else, 503 when every client
 // place is taken and 404 to everything else.
@@ -10,6 +11,9 @@
 #include <boost/beast/http.hpp>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "pellory/page_folder.h"
 
 #include "pellory/http_policy.h"
 
@@ -37,7 +41,9 @@ private:
         unsigned deviceId, int channel, bool keepAlive);
     void answer(const boost::beast::http::request<boost::beast::http::string_body>& request,
                 RouteKind kind, boost::beast::http::status status, const char* contentType,
-                std::string body, bool keepAlive);
+                std::string body, bool keepAlive, const char* location = nullptr);
+    /// The user's page file at `path` (under /app/), if the service has one.
+    std::optional<PageFolder::File> pageFile(const std::string& path) const;
 
     WebSocketService& service;
     boost::beast::tcp_stream stream;

@@ -17,6 +17,7 @@ struct RouteRule {
 constexpr RouteRule kRoutes[] = {
     {"/ws", RouteKind::WebSocket},
     {"/health", RouteKind::Status},
+    {"/client/", RouteKind::Shared},
     {"/cameras/", RouteKind::Private},
 };
 

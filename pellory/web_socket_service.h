@@ -18,6 +18,7 @@
 
 #include "pellory/client_session.h"
 #include "pellory/http_policy.h"
+#include "pellory/page_folder.h"
 
 namespace Pellory {
 
@@ -39,6 +40,8 @@ public:
         std::function<std::shared_ptr<const std::vector<unsigned char>>(unsigned deviceId,
                                                                         int channel)>
             livePicture;
+        /// The user's page folder served at /app/ (serves nothing when unset).
+        std::shared_ptr<const PageFolder> pages;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when

@@ -3,17 +3,28 @@
 the DevTools protocol, against the service as scripts/run starts it (Harbex
 loading Pellory, which loads Tamsel).
 
-A user's session: open the page, wait for the connection, split the display
-into four, call "SetSplitRowAndCol" from its form (request and reply shown),
-click node 2 (the frame moves, "SelectedView" is listed),
-double-click it (it fills the display), restore it, subscribe to a camera
-(a picture is drawn), unsubscribe; stop the service and start it again on
-the same port (the page connects again by itself). Writes a screenshot of
-the page.
+A user's session: open the page, check that it fits the window at
+1024 x 700, 1366 x 768 and 1920 x 1080 with Messages in view, split the
+display into four, ask for nine and for 2 x 3 (answered visibly, the split
+buttons the display cannot show disabled), call "SetSplitRowAndCol" from its
+form (request and reply shown), click node 2 (the frame moves,
+"SelectedView" is listed), double-click it (it fills the display), restore
+it, subscribe to a camera (the host lists the attachment, a picture is drawn
+with its check mark), check the Messages panel (a reply exactly as it came
+with its round trip, a filter that keeps it with its request, the event's
+own JSON opened by pretty-printing), stop the service and start it again on
+the same port while events flow (the page connects again, the host holds
+the subscription once, pictures come again), unsubscribe. Any failed request
+of the page fails the test. Writes a screenshot of the page.
+
+With --load-seconds N instead: both cameras with every event at 50 ms, the
+console subscribed to both, for N seconds; fails when the service closes the
+page (1008 for falling behind, or any other change of the connection), and
+prints the events and frames per second and the browser's CPU share.
 
 Fails when chromium cannot run; it never skips.
 
-usage: console_browser_test.py --bin-dir DIR --screenshot FILE.png
+usage: console_browser_test.py --bin-dir DIR (--screenshot FILE.png | --load-seconds N)
 """
 
 import argparse
@@ -74,16 +85,18 @@ def health(port):
 class Service:
     """Harbex as scripts/run starts it, on a port of its choosing."""
 
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, env=None):
         self.program = os.path.join(bin_dir, "Harbex")
         self.process = None
         self.port = None
+        # PELLORY_SCENARIO, PELLORY_PAGE_DIR, ... for this service only.
+        self.env = dict(os.environ, **(env or {}))
 
     def start(self, base=None):
         """Starts Harbex at `base` (a free range when None) and waits for the
         port it serves on."""
         base = base or free_base_port()
-        self.process = subprocess.Popen([self.program, f"harbex://{base}"])
+        self.process = subprocess.Popen([self.program, f"harbex://{base}"], env=self.env)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -161,6 +174,14 @@ class Page:
                 if message["params"]["type"] == "error":
                     self.errors.append(" ".join(str(a.get("value", a.get("description")))
                                                 for a in message["params"]["args"]))
+            elif message.get("method") == "Network.responseReceived":
+                response = message["params"]["response"]
+                if response["status"] >= 400:
+                    self.errors.append(f"{response['url']} answered {response['status']}")
+            elif message.get("method") == "Network.loadingFailed":
+                failed = message["params"]
+                if failed.get("type") != "WebSocket" and not failed.get("canceled"):
+                    self.errors.append(f"a request failed: {failed.get('errorText')}")
             elif message.get("method") == "Page.loadEventFired":
                 self.loaded.set()
 
@@ -227,11 +248,15 @@ def frame_geometry():
 
 
 def listed_messages(event):
-    return ("[...document.querySelectorAll('#messages li')].map((li) => li.entry.value)"
+    return ("[...document.querySelectorAll('#messages li')].map((li) => li.frame.message)"
             f".filter((v) => v && v.event === {json.dumps(event)})")
 
 
-async def session(devtools_port, service, screenshot):
+def connected():
+    return "document.querySelector('#connection').dataset.state === 'connected'"
+
+
+async def session(devtools_port, service, run):
     with urllib.request.urlopen(f"http://127.0.0.1:{devtools_port}/json/list", timeout=5) as reply:
         targets = [t for t in json.loads(reply.read().decode()) if t["type"] == "page"]
     if not targets:
@@ -239,7 +264,7 @@ async def session(devtools_port, service, screenshot):
     async with websockets.connect(targets[0]["webSocketDebuggerUrl"], max_size=None) as socket_:
         page = Page(socket_)
         try:
-            return await steps(page, service, screenshot)
+            return await run(page, service)
         except Failure as failure:
             # What the page listed tells most about what went wrong.
             listed = await page.evaluate(
@@ -250,112 +275,298 @@ async def session(devtools_port, service, screenshot):
             page.reader.cancel()
 
 
-async def steps(page, service, screenshot):
-    if True:
-        await page.send("Page.enable")
-        await page.send("Runtime.enable")
-        await page.send("Emulation.setDeviceMetricsOverride", width=1440, height=1000,
+async def open_console(page, service, width, height, watch_requests=True):
+    """Opens the console. With `watch_requests` a failed request of the page
+    is an error; the load run leaves it off, as the browser would then copy
+    every web-socket frame to the test."""
+    await page.send("Page.enable")
+    await page.send("Runtime.enable")
+    if watch_requests:
+        await page.send("Network.enable")
+    await page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                    deviceScaleFactor=1, mobile=False)
+    await page.send("Page.navigate", url=f"http://127.0.0.1:{service.port}/")
+    await asyncio.wait_for(page.loaded.wait(), TIMEOUT)
+    await page.wait_for(connected(), "the web socket to connect")
+    await page.wait_for("!!document.querySelector('#methods form[data-method=\"SetSplitNum\"]')",
+                        "the published methods")
+    await page.wait_for("!!document.querySelector('#devices button.subscribe')", "the devices")
+
+
+async def check_layouts(page):
+    """The page fits the window at the usual sizes; Messages is in view."""
+    for width, height in ((1024, 700), (1366, 768), (1920, 1080)):
+        await page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                         deviceScaleFactor=1, mobile=False)
-        await page.send("Page.navigate", url=f"http://127.0.0.1:{service.port}/")
-        await asyncio.wait_for(page.loaded.wait(), TIMEOUT)
+        await asyncio.sleep(0.3)
+        fit = await page.evaluate(
+            "(() => { const m = document.querySelector('#messages-panel').getBoundingClientRect();"
+            " return {height: document.documentElement.scrollHeight,"
+            " width: document.documentElement.scrollWidth,"
+            " messagesTop: m.top, messagesHeight: m.height}; })()")
+        if fit["height"] > height + 1 or fit["width"] > width + 1:
+            raise Failure(f"at {width} x {height} the page is {fit['width']} x {fit['height']}")
+        if fit["messagesTop"] > height - 100 or fit["messagesHeight"] < 150:
+            raise Failure(f"at {width} x {height} the Messages panel is out of view: {fit}")
 
-        await page.wait_for("document.querySelector('#connection').dataset.state === 'connected'",
-                            "the web socket to connect")
-        await page.wait_for("!!document.querySelector('#methods form[data-method=\"SetSplitNum\"]')",
-                            "the published methods")
-        await page.wait_for("!!document.querySelector('#devices button.subscribe')", "the devices")
 
-        # Four nodes, drawn after the service's change message.
-        await page.click("button[data-split='4']")
-        await page.wait_for(f"{nodes_drawn()} === 4", "four nodes drawn")
-        # A method called from its form: the request and the reply are shown.
-        await page.click("#methods details:has(form[data-method='SetSplitRowAndCol']) summary")
-        form = "#methods form[data-method='SetSplitRowAndCol']"
-        await page.evaluate(f"(() => {{ const f = document.querySelector(\"{form}\");"
-                            " f.row.value = 2; f.col.value = 2; })()")
-        await page.click(f"{form} button[type=submit]")
-        reply = await page.wait_for(
-            f"(() => {{ const r = document.querySelector(\"{form}\").parentElement"
-            ".querySelector('pre.reply'); return r && JSON.parse(r.textContent); })()",
-            "the reply shown under the form")
-        if reply.get("result") is not True:
-            raise Failure(f"SetSplitRowAndCol answered {reply}")
-        before = await page.evaluate(frame_geometry())
-        node2 = await page.evaluate(
-            "(() => { const n = document.querySelector('#display [data-node-index=\"2\"]');"
-            " return ['x', 'y', 'width', 'height'].map((k) => Number(n.getAttribute(k)))"
-            ".concat([Number(n.dataset.viewId)]); })()")
+def channel_row(index):
+    """The row of the index-th channel in the devices table (after its header)."""
+    return f"#devices tr[data-channel]:nth-of-type({index + 2})"
 
-        # A click on node 2: the module moves the frame around it and tells
-        # the client which node is selected.
-        await page.click("#display [data-node-index='2']")
-        expected_frame = [node2[0] - 1, node2[1] - 1, node2[2] + 2, node2[3] + 2]
-        await page.wait_for(f"JSON.stringify({frame_geometry()}) === JSON.stringify({json.dumps(expected_frame)})",
-                            "the selection frame around node 2")
-        if before == expected_frame:
-            raise Failure("the frame was around node 2 before the click")
-        selected = await page.wait_for(f"{listed_messages('SelectedView')}.pop()",
-                                       "the SelectedView message")
-        # A selection made in the display reports the node in "viewIndex".
-        if selected["params"] != {"nodeIndex": 0, "viewIndex": 2, "preNodeIndex": 0,
-                                  "preViewIndex": 0, "winID": node2[4]}:
-            raise Failure(f"unexpected SelectedView: {selected}")
 
-        # Double-click: node 2 fills the display; right-click restores the grid.
-        await page.click("#display [data-node-index='2']", count=2)
-        await page.wait_for("document.querySelector('#display').dataset.enlargedNode === '2' &&"
-                            f" {nodes_drawn()} === 1", "node 2 enlarged")
-        await page.click("#display [data-node-index='2']", button="right")
-        await page.wait_for(f"{nodes_drawn()} === 4", "the grid restored")
+async def choose_all(page, index):
+    await page.evaluate(f"(() => {{ const s = document.querySelector('{channel_row(index)} select');"
+                        " s.value = 'All'; s.dispatchEvent(new Event('change')); })()")
 
-        # A camera's pictures, rebuilt from the Base64 chunks.
-        await page.click("#devices button.subscribe")
-        await page.wait_for("!!document.querySelector('#devices .subscribed')", "the subscription")
-        width = await page.wait_for(
-            "[...document.querySelectorAll('#events img')].map((i) => i.complete && i.naturalWidth)"
-            ".find((w) => w > 0)", "a picture rendered", PICTURE_TIMEOUT)
-        await page.screenshot(screenshot)
 
-        await page.click("#devices button.unsubscribe")
-        await page.wait_for("!document.querySelector('#devices .subscribed')", "the unsubscription")
-        replies = await page.evaluate(
-            "[...document.querySelectorAll('#messages li.in')].map((li) => li.entry.value)"
-            ".filter((v) => v && 'error' in v)")
-        if replies:
-            raise Failure(f"the service answered errors: {replies}")
+async def subscribe_all(page, index):
+    """Chooses "All" on a channel's row and subscribes."""
+    await choose_all(page, index)
+    await page.click(f"{channel_row(index)} button.subscribe")
 
-        # The service goes and comes back on the same port: the page shows
-        # it and connects again by itself.
-        port = service.port
-        await asyncio.to_thread(service.stop)
-        await page.wait_for("document.querySelector('#connection').dataset.state === 'disconnected'",
-                            "the page to see the service gone")
-        if await asyncio.to_thread(service.start, port) != port:
-            raise Failure(f"the service came back on port {service.port}, not {port}")
-        await page.wait_for("document.querySelector('#connection').dataset.state === 'connected'",
-                            "the page to connect again")
-        await page.wait_for(f"{nodes_drawn()} > 0", "the display drawn again")
 
-        if page.errors:
-            raise Failure(f"the page reported errors: {page.errors}")
-        return width
+async def steps(page, service, screenshot):
+    await open_console(page, service, 1920, 1080)
+    await check_layouts(page)
+
+    # Four nodes, drawn after the service's change message.
+    await page.click("button[data-split='4']")
+    await page.wait_for(f"{nodes_drawn()} === 4", "four nodes drawn")
+    # A split the display cannot show is answered visibly, and its button disabled.
+    await page.click("button[data-split='9']")
+    await page.wait_for("document.querySelector('#split-answer.refused') &&"
+                        " document.querySelector('#split-answer').textContent.includes('cannot be shown')",
+                        "the answer to a split of nine")
+    if not await page.evaluate("document.querySelector(\"button[data-split='9']\").disabled &&"
+                               " document.querySelector(\"button[data-split='16']\").disabled"):
+        raise Failure("the splits of 9 and 16 are not disabled on a display of four nodes")
+    await page.evaluate("(() => { const f = document.querySelector('#split-grid');"
+                        " f.row.value = 2; f.col.value = 3; })()")
+    await page.click("#split-grid button[type=submit]")
+    await page.wait_for("document.querySelector('#split-answer').textContent.includes('answered false')",
+                        "the answer to a split of 2 x 3")
+    if await page.evaluate(nodes_drawn()) != 4:
+        raise Failure("a refused split changed the display")
+
+    # A method called from its form: the request and the reply are shown.
+    await page.click("#methods details:has(form[data-method='SetSplitRowAndCol']) summary")
+    form = "#methods form[data-method='SetSplitRowAndCol']"
+    await page.evaluate(f"(() => {{ const f = document.querySelector(\"{form}\");"
+                        " f.row.value = 2; f.col.value = 2; })()")
+    await page.click(f"{form} button[type=submit]")
+    reply = await page.wait_for(
+        f"(() => {{ const r = document.querySelector(\"{form}\").parentElement"
+        ".querySelector('pre.reply'); return r && JSON.parse(r.textContent); })()",
+        "the reply shown under the form")
+    if reply.get("result") is not True:
+        raise Failure(f"SetSplitRowAndCol answered {reply}")
+    before = await page.evaluate(frame_geometry())
+    node2 = await page.evaluate(
+        "(() => { const n = document.querySelector('#display [data-node-index=\"2\"]');"
+        " return ['x', 'y', 'width', 'height'].map((k) => Number(n.getAttribute(k)))"
+        ".concat([Number(n.dataset.viewId)]); })()")
+
+    # A click on node 2: the module moves the frame around it and tells the
+    # client which node is selected.
+    await page.click("#display [data-node-index='2']")
+    expected_frame = [node2[0] - 1, node2[1] - 1, node2[2] + 2, node2[3] + 2]
+    await page.wait_for(f"JSON.stringify({frame_geometry()}) === JSON.stringify({json.dumps(expected_frame)})",
+                        "the selection frame around node 2")
+    if before == expected_frame:
+        raise Failure("the frame was around node 2 before the click")
+    selected = await page.wait_for(f"{listed_messages('SelectedView')}.pop()", "the SelectedView message")
+    # A selection made in the display reports the node in "viewIndex".
+    if selected["params"] != {"nodeIndex": 0, "viewIndex": 2, "preNodeIndex": 0,
+                              "preViewIndex": 0, "winID": node2[4]}:
+        raise Failure(f"unexpected SelectedView: {selected}")
+
+    # Double-click: node 2 fills the display; right-click restores the grid.
+    await page.click("#display [data-node-index='2']", count=2)
+    await page.wait_for("document.querySelector('#display').dataset.enlargedNode === '2' &&"
+                        f" {nodes_drawn()} === 1", "node 2 enlarged")
+    await page.click("#display [data-node-index='2']", button="right")
+    await page.wait_for(f"{nodes_drawn()} === 4", "the grid restored")
+
+    # A camera's pictures, rebuilt by the library; the state from the host.
+    await subscribe_all(page, 0)
+    await page.wait_for(f"!!document.querySelector('{channel_row(0)} .subscribed')",
+                        "the subscription, as host.attachments lists it")
+    width = await page.wait_for(
+        "[...document.querySelectorAll('#latest canvas')].map((c) => Number(c.dataset.width || 0))"
+        ".find((w) => w > 0)", "a picture drawn", PICTURE_TIMEOUT)
+    check = await page.wait_for("document.querySelector('#events tbody td.check')?.textContent",
+                                "an event listed with its check")
+    if check != "\u2713":
+        raise Failure(f"the event's check mark is {check!r}")
+
+    # Messages: the module's reply exactly as it came, paired with its request.
+    reply_row = await page.wait_for(
+        "(() => { const li = [...document.querySelectorAll('#messages li.in')]"
+        ".find((li) => li.frame.method === 'SubscribeEvent');"
+        " return li && {text: li.frame.text, what: li.querySelector('.what').textContent}; })()",
+        "the reply to SubscribeEvent listed")
+    if '{\n   "id" : ' not in reply_row["text"] or " ms" not in reply_row["what"]:
+        raise Failure(f"the reply is not listed as it came, with its round trip: {reply_row}")
+    await page.evaluate("(() => { const f = document.querySelector('#message-filter');"
+                        " f.value = 'SubscribeEvent'; f.dispatchEvent(new Event('input')); })()")
+    shown = await page.evaluate("[...document.querySelectorAll('#messages li:not([hidden])')]"
+                                ".map((li) => li.frame.direction + ' ' + li.frame.method)")
+    if "out SubscribeEvent" not in shown or "in SubscribeEvent" not in shown:
+        raise Failure(f"the filter does not keep the call with its reply: {shown}")
+    await page.evaluate("(() => { const f = document.querySelector('#message-filter');"
+                        " f.value = ''; f.dispatchEvent(new Event('input')); })()")
+    pretty = await page.evaluate(
+        "(() => { const li = [...document.querySelectorAll('#messages li')]"
+        ".find((li) => li.frame.message?.params?.params?.event);"
+        " return li && consoleState.prettyJson(li.frame.text, 0); })()")
+    if not pretty or "(JSON text)" not in pretty or '"Events": [' not in pretty:
+        raise Failure(f"pretty-printing does not open the event's own JSON: {str(pretty)[:300]}")
+    await page.screenshot(screenshot)
+
+    # The service goes and comes back while events flow: the page connects
+    # again, the host holds the subscription again, pictures come again.
+    port = service.port
+    await asyncio.to_thread(service.stop)
+    await page.wait_for("document.querySelector('#connection').dataset.state === 'disconnected'",
+                        "the page to see the service gone")
+    if await asyncio.to_thread(service.start, port) != port:
+        raise Failure(f"the service came back on port {service.port}, not {port}")
+    await page.wait_for(connected(), "the page to connect again")
+    await page.wait_for(f"{nodes_drawn()} > 0", "the display drawn again")
+    shown_before = await page.evaluate("consoleStats.events || 0")
+    await page.wait_for(f"!!document.querySelector('{channel_row(0)} .subscribed') &&"
+                        " consoleState.attachments?.length === 1",
+                        "the subscription back once after the restart")
+    await page.wait_for(f"(consoleStats.events || 0) > {shown_before}", "a picture after the restart",
+                        PICTURE_TIMEOUT)
+
+    await choose_all(page, 0)
+    await page.click(f"{channel_row(0)} button.unsubscribe")
+    await page.wait_for("!document.querySelector('#devices .subscribed') &&"
+                        " consoleState.attachments?.length === 0", "the unsubscription")
+    replies = await page.evaluate(
+        "[...document.querySelectorAll('#messages li.in')].map((li) => li.frame.message)"
+        ".filter((v) => v && 'error' in v)")
+    if replies:
+        raise Failure(f"the service answered errors: {replies}")
+    if page.errors:
+        raise Failure(f"the page reported errors: {page.errors}")
+    return f"four nodes, node 2 selected and enlarged, a picture {width} pixels wide"
+
+
+def cpu_ticks(root_pid):
+    """User and system clock ticks of a process and all its descendants."""
+    parents = {}
+    ticks = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(entry)] = int(fields[1])
+        ticks[int(entry)] = int(fields[11]) + int(fields[12])
+    total = 0
+    for pid, tick in ticks.items():
+        walk = pid
+        while walk and walk != root_pid:
+            walk = parents.get(walk)
+        if walk == root_pid:
+            total += tick
+    return total
+
+
+async def load_steps(page, service, seconds, browser_pid):
+    await open_console(page, service, 1920, 1080, watch_requests=False)
+    await subscribe_all(page, 0)
+    await subscribe_all(page, 1)
+    await page.wait_for("consoleState.attachments?.length === 2", "both cameras subscribed")
+    await page.evaluate("window.states = []; consoleState.client.on('state', (s) => states.push(s)); true")
+    await page.wait_for("(consoleStats.events || 0) > 0", "the first events", PICTURE_TIMEOUT)
+    start_events = await page.evaluate("consoleStats.events")
+    hz = os.sysconf("SC_CLK_TCK")
+    start_ticks = cpu_ticks(browser_pid)
+    started = time.monotonic()
+    samples = []
+    while time.monotonic() - started < seconds:
+        await asyncio.sleep(5)
+        samples.append(await page.evaluate("({...consoleStats})"))
+        states = await page.evaluate("states.map((s) => s.state + ' ' + (s.code ?? ''))")
+        if states:
+            raise Failure(f"the connection changed under load after {time.monotonic() - started:.0f} s:"
+                          f" {states}")
+    elapsed = time.monotonic() - started
+    cpu = (cpu_ticks(browser_pid) - start_ticks) / hz / elapsed
+    events = await page.evaluate("consoleStats.events") - start_events
+    closed = await page.evaluate("consoleStats.closed1008 || 0")
+    frames = [s["framesPerSecond"] for s in samples if "framesPerSecond" in s]
+    if closed:
+        raise Failure(f"the service closed the page {closed} time(s) for falling behind")
+    if page.errors:
+        raise Failure(f"the page reported errors: {page.errors}")
+    return (f"{elapsed:.0f} s at both cameras' highest rate: {events / elapsed:.1f} events/s shown,"
+            f" {sum(frames) / max(1, len(frames)):.0f} frames/s, no 1008 close, browser CPU"
+            f" {cpu * 100:.0f} % of one core ({os.cpu_count()} cores)")
+
+
+# Both default cameras with every event at the cameras' highest rate.
+LOAD_SCENARIO = {
+    "cameras": [
+        {"deviceId": 1, "name": "Camera 1", "channels": [0],
+         "events": [{"code": "Snapshot", "intervalMs": 50},
+                    {"code": "CitizenPictureCompare", "intervalMs": 50}]},
+        {"deviceId": 2, "name": "Camera 2", "channels": [1],
+         "events": [{"code": "Snapshot", "intervalMs": 50},
+                    {"code": "CitizenPictureCompare", "intervalMs": 50}]},
+    ]
+}
+
+# The session's display has four nodes, so that the splits of nine and
+# sixteen are refused; its cameras are the default's, with pictures of a
+# size of their own.
+SESSION_SCENARIO = {
+    "nodeCount": 4,
+    "cameras": [
+        {"deviceId": 1, "name": "Camera 1", "channels": [0, 1], "pictureWidth": 320, "pictureHeight": 240,
+         "events": [{"code": "Snapshot", "intervalMs": 3000},
+                    {"code": "CitizenPictureCompare", "intervalMs": 10000}]},
+        {"deviceId": 2, "name": "Camera 2", "channels": [2, 3], "pictureWidth": 320, "pictureHeight": 240,
+         "events": [{"code": "Snapshot", "intervalMs": 3000},
+                    {"code": "CitizenPictureCompare", "intervalMs": 10000}]},
+    ]
+}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin-dir", required=True)
-    parser.add_argument("--screenshot", required=True)
+    parser.add_argument("--screenshot")
+    parser.add_argument("--load-seconds", type=float,
+                        help="instead of the session: both cameras at their highest rate this long")
     args = parser.parse_args()
+    if not args.screenshot and not args.load_seconds:
+        parser.error("--screenshot or --load-seconds")
 
-    profile = tempfile.mkdtemp(prefix="console-browser-")
-    service = Service(args.bin_dir)
+    work = tempfile.mkdtemp(prefix="console-browser-")
+    env = {"PELLORY_SCENARIO": os.path.join(work, "scenario.json")}
+    with open(env["PELLORY_SCENARIO"], "w") as f:
+        json.dump(LOAD_SCENARIO if args.load_seconds else SESSION_SCENARIO, f)
+    service = Service(args.bin_dir, env)
     browser = None
     try:
         service.start()
-        browser, devtools_port = start_browser(profile)
-        width = asyncio.run(session(devtools_port, service, args.screenshot))
-        print(f"console: four nodes, node 2 selected and enlarged, a picture {width} pixels wide,"
-              f" reconnected after a restart; screenshot in {args.screenshot}")
+        browser, devtools_port = start_browser(os.path.join(work, "profile"))
+        if args.load_seconds:
+            run = lambda page, service: load_steps(page, service, args.load_seconds, browser.pid)
+            print("console under load: " + asyncio.run(session(devtools_port, service, run)))
+        else:
+            run = lambda page, service: steps(page, service, args.screenshot)
+            done = asyncio.run(session(devtools_port, service, run))
+            print(f"console: {done}, refused splits answered, reconnected after a restart with the"
+                  f" subscription back; screenshot in {args.screenshot}")
         service.stop()
         return 0
     except Failure as failure:
@@ -369,7 +580,7 @@ def main():
             except subprocess.TimeoutExpired:
                 browser.kill()
         service.kill()
-        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

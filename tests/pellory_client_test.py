@@ -893,9 +893,8 @@ async def soak_run(service, seconds):
                     text = await asyncio.wait_for(ws.recv(), 0.5)
                 except asyncio.TimeoutError:
                     continue
-                message = json.loads(text) if isinstance(text, str) and text.startswith("{\"") else None
-                if message is not None and "id" in message:
-                    continue  # the answer to garbage
+                if is_reply(text):
+                    continue  # the answer to garbage, in the service's form or the module's styled one
                 stream.feed(text)
         report.append(f"client {index}: {judge(f'client {index}', stream, channels_of(index))} events")
 
@@ -938,6 +937,15 @@ async def soak_run(service, seconds):
     print(f"  peak resident memory {peak[0] / 1024:.0f} MiB, after {resident_kib(pid) / 1024:.0f} MiB; "
           f"descriptors {descriptors_before} -> {descriptors(pid)}")
     check(peak[0] < (256 + 192) * 1024, "resident memory stays under the budget and a margin")
+
+
+def is_reply(text):
+    """A reply to a request, in the service's one-line form or the module's styled one."""
+    try:
+        message = json.loads(text)
+    except (TypeError, ValueError):
+        return False
+    return isinstance(message, dict) and "id" in message and "event" not in message
 
 
 def random_garbage():

@@ -19,9 +19,22 @@ apt_install() {
 
 install_native_packages() {
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
-    qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core \
+    qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core nodejs npm \
     libstb-dev
   install_latin1_locale
+}
+
+# install_typescript BUILD_DIR: the TypeScript compiler that checks the
+# client library's declarations, from the npm registry, at the version that
+# tests/typescript/package-lock.json pins, into BUILD_DIR/typescript.
+install_typescript() {
+  local into=$1/typescript
+  mkdir -p "$into"
+  if ! cmp -s "$root/tests/typescript/package-lock.json" "$into/package-lock.json" \
+      || [ ! -x "$into/node_modules/.bin/tsc" ]; then
+    cp "$root/tests/typescript/package.json" "$root/tests/typescript/package-lock.json" "$into/"
+    (cd "$into" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
 }
 
 # The Western code-page test needs a Latin-1 locale, which Debian does not
