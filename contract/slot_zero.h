@@ -1,4 +1,5 @@
-// Slot 0 of every virtual table that crosses the host boundary.
+// Slot 0 of every virtual table that crosses the host boundary. Each side
+// implements it for the objects it makes, so each frees what it allocated.
 //
 // The host is built with Microsoft's x64 compiler, which gives a virtual
 // destructor one slot, the deleting destructor: it takes a flags argument,
@@ -7,8 +8,7 @@
 // would move every later operation by one. The boundary interfaces therefore
 // declare slot 0 as this explicit operation instead of a C++ virtual
 // destructor, keep their own destructor protected, and are destroyed only
-// through it: `Foundation::DeleteThroughSlot0(object)`. Each side implements
-// slot 0 for the objects it makes, so each frees what it allocated.
+// through it: `Foundation::DeleteThroughSlot0(object)`.
 #ifndef CONTRACT_SLOT_ZERO_H
 #define CONTRACT_SLOT_ZERO_H
 

@@ -20,7 +20,7 @@ namespace {
 /// it; the object lives on unconnected.
 void connect(HostContext* context, const char* signal, fastdelegate::FastDelegate0<void> handler) {
     try {
-        ConnectSignal(*context, signal, handler);
+        connectSignal(*context, signal, handler);
     } catch (...) {
     }
 }
@@ -34,9 +34,9 @@ CEventSubscrible::CEventSubscrible(HostContext* context) : hostContext(context) 
 
 void CEventSubscrible::OnImplComLoaded() {
     try {
-        remoteDeviceMgr = LookUpService<IRemoteDeviceMgrSet>(*hostContext);
-        deviceManager = LookUpService<IDeviceManagerSet>(*hostContext);
-        customerInfo = LookUpService<ICustomerInfoSet>(*hostContext);
+        remoteDeviceMgr = lookUpService<IRemoteDeviceMgrSet>(*hostContext);
+        deviceManager = lookUpService<IDeviceManagerSet>(*hostContext);
+        customerInfo = lookUpService<ICustomerInfoSet>(*hostContext);
         // Without all three services the published methods could do nothing.
         if (!remoteDeviceMgr || !deviceManager || !customerInfo) return;
         const char* customer = fastdelegate::guardedCall(customerInfo->getCustomerName);

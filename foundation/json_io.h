@@ -42,7 +42,7 @@ inline std::string WriteStyledJson(const Json::Value& value) {
 /// and above are written unchanged, so UTF-8 text stays as it is and other
 /// bytes are not turned into "\ufffd"; `"`, `\` and control characters are
 /// escaped.
-inline std::string WriteCompactJson(const Json::Value& value) {
+inline std::string writeCompactJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Foundation::WriteCompactJson;
+using Foundation::writeCompactJson;
 
 TEST(JsonIoTest, CompactFormHasNoBlanksAndSortedMembers) {
     Json::Value value(Json::objectValue);
@@ -14,7 +14,7 @@ TEST(JsonIoTest, CompactFormHasNoBlanksAndSortedMembers) {
     value["a"]["list"].append("x");
     value["a"]["list"].append(2.5);
     value["c"] = Json::Value();
-    EXPECT_EQ(WriteCompactJson(value), R"({"a":{"list":["x",2.5]},"b":1,"c":null})");
+    EXPECT_EQ(writeCompactJson(value), R"({"a":{"list":["x",2.5]},"b":1,"c":null})");
 }
 
 TEST(JsonIoTest, CompactFormKeepsBytesAboveAsciiAndEscapesTheRest) {
@@ -29,7 +29,7 @@ TEST(JsonIoTest, CompactFormKeepsBytesAboveAsciiAndEscapesTheRest) {
         {"tab\tline\n", R"("tab\tline\n")"},     // control characters
         {std::string("\x01", 1), R"("\u0001")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WriteCompactJson(Json::Value(c.text)), c.written);
+    for (const Case& c : cases) EXPECT_EQ(writeCompactJson(Json::Value(c.text)), c.written);
 }
 
 }  // namespace

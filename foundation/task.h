@@ -18,7 +18,7 @@ inline void DeleteTask(ITask* task) { DeleteThroughSlot0(task); }
 /// What a receiver does with a task handed to it: runs it once, then
 /// releases it; a null task is ignored. Nothing the task throws leaves here,
 /// and a throwing run does not keep the task from its release.
-inline void RunThenRelease(ITask* task) {
+inline void runThenRelease(ITask* task) {
     if (!task) return;
     try {
         task->run();

@@ -109,7 +109,7 @@ TEST(TaskTest, DeleteTaskDestroysTheTaskWithoutRunningItAndIgnoresNull) {
 }
 
 // A task from elsewhere (the host, another module) whose run and release
-// throw: the receiver still releases it, and nothing leaves RunThenRelease.
+// throw: the receiver still releases it, and nothing leaves runThenRelease.
 class ThrowingTask final : public ITask {
 public:
     explicit ThrowingTask(std::vector<std::string>& record) : log(record) {}
@@ -132,17 +132,17 @@ private:
 
 TEST(TaskTest, RunThenReleaseRunsOnceReleasesOnceAndContainsThrows) {
     std::vector<std::string> log;
-    Foundation::RunThenRelease(new ThrowingTask(log));
+    Foundation::runThenRelease(new ThrowingTask(log));
     EXPECT_EQ(log, (std::vector<std::string>{"run", "release"}));
 
     Tracked target;
     InstanceTracker::reset();
-    Foundation::RunThenRelease(
+    Foundation::runThenRelease(
         new TrackedTask(&target, &Tracked::note, Tuple1<InstanceTracker>{InstanceTracker(2)}));
     EXPECT_EQ(target.log, (std::vector<std::string>{"note 2"}));
     EXPECT_EQ(InstanceTracker::alive(), 0);
 
-    Foundation::RunThenRelease(nullptr);
+    Foundation::runThenRelease(nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace Foundation {
 /// `available` bytes may be read (at least 1), or 0 if the sequence there is
 /// ill-formed; in that case `*illFormed` is the length of its maximal
 /// ill-formed prefix (at least 1), which one U+FFFD replaces.
-inline std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available,
+inline std::size_t utf8SequenceLength(const unsigned char* text, std::size_t available,
                                       std::size_t* illFormed) {
     const unsigned char lead = text[0];
     if (lead < 0x80) {
@@ -48,7 +48,7 @@ inline std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t ava
 }
 
 /// Whether the `size` bytes at `data` are well-formed UTF-8.
-inline bool IsUtf8(const char* data, std::size_t size) {
+inline bool isUtf8(const char* data, std::size_t size) {
     const auto* at = reinterpret_cast<const unsigned char*>(data);
     const auto* end = at + size;
     while (at < end) {
@@ -62,7 +62,7 @@ inline bool IsUtf8(const char* data, std::size_t size) {
         if (at == end) break;
         std::size_t illFormed = 0;
         const std::size_t length =
-            Utf8SequenceLength(at, static_cast<std::size_t>(end - at), &illFormed);
+            utf8SequenceLength(at, static_cast<std::size_t>(end - at), &illFormed);
         if (length == 0) return false;
         at += length;
     }

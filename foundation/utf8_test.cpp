@@ -27,7 +27,7 @@ TEST(Utf8Test, TellsWellFormedTextFromOtherBytes) {
         {std::string("nul\0inside", 10), true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Foundation::IsUtf8(c.text.data(), c.text.size()), c.utf8) << c.text;
+        EXPECT_EQ(Foundation::isUtf8(c.text.data(), c.text.size()), c.utf8) << c.text;
     }
 }
 
@@ -54,7 +54,7 @@ TEST(Utf8Test, MeasuresSequencesAndTheirIllFormedPrefixes) {
     for (const Case& c : cases) {
         std::size_t illFormed = 0;
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
-        EXPECT_EQ(Foundation::Utf8SequenceLength(bytes, c.bytes.size(), &illFormed), c.length)
+        EXPECT_EQ(Foundation::utf8SequenceLength(bytes, c.bytes.size(), &illFormed), c.length)
             << c.bytes;
         EXPECT_EQ(illFormed, c.illFormed) << c.bytes;
     }

@@ -78,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (client->received().size() != 1) std::abort();
     running.bridge.clientGone(client->clientId());
     running.drain();
-    if (!running.bridge.cameraDevices().attachmentsOf(client->clientId()).empty()) std::abort();
+    if (running.bridge.health().find("\"attachments\":0") == std::string::npos) std::abort();
     return 0;
 }

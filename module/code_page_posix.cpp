@@ -31,7 +31,7 @@ std::string wellFormed(const char* utf8) {
     size_t left = std::strlen(utf8);
     while (left > 0) {
         size_t illFormed = 0;
-        const size_t length = Foundation::Utf8SequenceLength(text, left, &illFormed);
+        const size_t length = Foundation::utf8SequenceLength(text, left, &illFormed);
         const size_t step = length > 0 ? length : illFormed;
         if (length == 0) {
             result += kReplacement;
@@ -73,7 +73,7 @@ std::string convert(iconv_t converter, std::string input) {
         output += '?';
         size_t skipped = 0;
         const size_t length =
-            Foundation::Utf8SequenceLength(reinterpret_cast<unsigned char*>(in), inLeft, &skipped);
+            Foundation::utf8SequenceLength(reinterpret_cast<unsigned char*>(in), inLeft, &skipped);
         const size_t step = length > 0 ? length : 1;
         in += step;
         inLeft -= step;

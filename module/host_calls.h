@@ -20,7 +20,7 @@ namespace Tamsel {
 /// whenever it raises `signal`. Without a bound connectSignal nothing
 /// happens; what the host throws goes on to the caller.
 template <class Handler>
-void ConnectSignal(FerrinComponentInterface::HostContext& host, const char* signal,
+void connectSignal(FerrinComponentInterface::HostContext& host, const char* signal,
                    const Handler& handler) {
     Foundation::Any held(handler);
     fastdelegate::guardedCall(host.connectSignal, signal, held);
@@ -30,7 +30,7 @@ void ConnectSignal(FerrinComponentInterface::HostContext& host, const char* sign
 /// "bad cast" (Foundation::BadAnyCast) when the host has none, or cannot be
 /// asked.
 template <class I>
-Foundation::CSharedPtr<I> LookUpService(FerrinComponentInterface::HostContext& host,
+Foundation::CSharedPtr<I> lookUpService(FerrinComponentInterface::HostContext& host,
                                         const char* scope = "") {
     const Foundation::Any found = fastdelegate::guardedCall(host.queryObject, scope, TypeName<I>());
     return Foundation::AnyCast<Foundation::CSharedPtr<I>>(found);

@@ -242,7 +242,7 @@ std::string Bridge::health() {
     status["clients"] = clients;
     status["cameras"] = static_cast<int>(cameras.scenario().cameras.size());
     status["attachments"] = cameras.attachmentCount();
-    return Foundation::WriteCompactJson(status);
+    return Foundation::writeCompactJson(status);
 }
 
 }  // namespace Pellory

@@ -17,9 +17,12 @@ namespace {
 std::atomic<ClientId> lastClientId{0};
 }  // namespace
 
-ClientSession::ClientSession(WebSocketService& owner, beast::tcp_stream&& stream)
+ClientSession::ClientSession(WebSocketService& owner, beast::tcp_stream&& stream,
+                             const std::string& early)
     : service(owner), ownId(++lastClientId), socket(std::move(stream)),
       closeTimer(socket.get_executor()) {
+    auto& buffer = socket.next_layer().buffer();
+    buffer.commit(net::buffer_copy(buffer.prepare(early.size()), net::buffer(early)));
     service.connectionOpened();
 }
 
@@ -87,6 +90,7 @@ void ClientSession::send(std::shared_ptr<const std::string> message, bool asText
     }
     const bool overBudget = service.addUnsent(size);
     if (overflow) {
+        service.warnLimit("a client fell too far behind and is closed");
         closeForFallingBehind();
     } else if (post) {
         net::post(socket.get_executor(), [self = shared_from_this()] { self->pump(); });
@@ -159,6 +163,9 @@ void ClientSession::onRead(beast::error_code error) {
         // A close from the client, a frame above the limit (closed with
         // 1009 by the stream itself), a peer silent beyond the idle bound,
         // or a vanished peer.
+        if (error == beast::error::timeout) {
+            service.warnLimit("a web socket answered no ping and is closed");
+        }
         end();
         return;
     }

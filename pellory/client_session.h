@@ -10,6 +10,7 @@
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
@@ -23,6 +24,31 @@
 
 namespace Pellory {
 
+/// The connection under a web socket: bytes that arrived with the upgrade
+/// request (a first frame in the same write) are read before the socket's.
+using BufferedConnection =
+    boost::beast::buffered_read_stream<boost::beast::tcp_stream, boost::beast::flat_buffer>;
+
+}  // namespace Pellory
+
+namespace boost {
+namespace beast {
+// A web socket over a BufferedConnection closes as over the connection itself.
+inline void teardown(role_type role, Pellory::BufferedConnection& connection, error_code& error) {
+    using websocket::teardown;
+    teardown(role, connection.next_layer(), error);
+}
+template <class TeardownHandler>
+void async_teardown(role_type role, Pellory::BufferedConnection& connection,
+                    TeardownHandler&& handler) {
+    using websocket::async_teardown;
+    async_teardown(role, connection.next_layer(), std::forward<TeardownHandler>(handler));
+}
+}  // namespace beast
+}  // namespace boost
+
+namespace Pellory {
+
 class WebSocketService;
 
 class ClientSession : public CallOrigin, public std::enable_shared_from_this<ClientSession> {
@@ -31,7 +57,9 @@ public:
 
     /// Holds one of the service's client places, given back when the client
     /// leaves (closed, failed or gone), not when its connection ends.
-    ClientSession(WebSocketService& service, boost::beast::tcp_stream&& stream);
+    /// `early`: what the connection received after the upgrade request.
+    ClientSession(WebSocketService& service, boost::beast::tcp_stream&& stream,
+                  const std::string& early);
     ~ClientSession() override;
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
@@ -75,7 +103,7 @@ private:
 
     WebSocketService& service;
     const ClientId ownId;
-    boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
+    boost::beast::websocket::stream<BufferedConnection> socket;
     boost::beast::flat_buffer incoming;
     boost::asio::steady_timer closeTimer;
     bool ended = false;        // I/O thread only

@@ -212,7 +212,7 @@ std::string DisplayMethods::changedMessage() const {
     Json::Value message(Json::objectValue);
     message["event"] = "host.displayChanged";
     message["params"] = display();
-    return Foundation::WriteCompactJson(message);
+    return Foundation::writeCompactJson(message);
 }
 
 }  // namespace Pellory

@@ -97,12 +97,12 @@ PELLORY_EXPORT int StartBrantel(const char* address, int port, void* /*reserved*
         };
         handlers.onClientGone = [bridge](ClientId client) { bridge->clientGone(client); };
         handlers.health = [bridge] { return bridge->health(); };
-        handlers.livePicture = [bridge](unsigned deviceId, int channel) {
-            return bridge->livePicture(deviceId, channel);
-        };
         // scripts/run --page DIR: the user's own page at /app/ on this origin.
         handlers.pages = std::make_shared<const PageFolder>(
             Platform::environmentVariable("PELLORY_PAGE_DIR").value_or(""));
+        handlers.livePicture = [bridge](unsigned deviceId, int channel) {
+            return bridge->livePicture(deviceId, channel);
+        };
         if (!service->run(std::move(handlers))) {
             state.endHostWhenIdle();
             return 0;

@@ -105,12 +105,15 @@ void HttpConnection::onRead(beast::error_code error) {
             return;
         }
         if (!service.reserveClientPlace()) {
+            service.warnLimit("every client place is taken; a new client gets 503");
             answer(request, kind, http::status::service_unavailable, "text/plain",
                    "too many clients\n", false);
             return;
         }
         stream.expires_never();
-        auto client = std::make_shared<ClientSession>(service, std::move(stream));
+        // A first frame may have come in the same write as the request.
+        auto client = std::make_shared<ClientSession>(service, std::move(stream),
+                                                      beast::buffers_to_string(buffer.data()));
         client->accept(std::move(request));
         return;
     }
@@ -140,6 +143,13 @@ void HttpConnection::onRead(beast::error_code error) {
     }
 }
 
+std::optional<PageFolder::File> HttpConnection::pageFile(const std::string& path) const {
+    const auto& pages = service.handlers().pages;
+    if (!pages || !pages->enabled()) return std::nullopt;
+    const auto relative = PageFolder::pathUnder(path);
+    return relative ? pages->find(*relative) : std::nullopt;
+}
+
 void HttpConnection::answerLivePicture(const http::request<http::string_body>& request,
                                        unsigned deviceId, int channel, bool keepAlive) {
     const auto& live = service.handlers().livePicture;
@@ -151,13 +161,6 @@ void HttpConnection::answerLivePicture(const http::request<http::string_body>& r
     }
     answer(request, RouteKind::Private, http::status::ok, "image/jpeg",
            std::string(picture->begin(), picture->end()), keepAlive);
-}
-
-std::optional<PageFolder::File> HttpConnection::pageFile(const std::string& path) const {
-    const auto& pages = service.handlers().pages;
-    if (!pages || !pages->enabled()) return std::nullopt;
-    const auto relative = PageFolder::pathUnder(path);
-    return relative ? pages->find(*relative) : std::nullopt;
 }
 
 void HttpConnection::answer(const http::request<http::string_body>& request, RouteKind kind,

@@ -79,7 +79,7 @@ void MainThread::runOwnQueue() {
             task = queue.front();
             queue.pop_front();
         }
-        Foundation::RunThenRelease(task);
+        Foundation::runThenRelease(task);
     }
 }
 

@@ -38,7 +38,7 @@ public:
         tcp::resolver resolver(io);
         net::connect(socket.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
         socket.read_message_max(0);
-        socket.handshake("127.0.0.1", "/ws");
+        socket.handshake("127.0.0.1:" + std::to_string(port), "/ws");
         reader = std::thread([this] { readAll(); });
     }
     ~CountingClient() {

@@ -118,8 +118,12 @@ void WebSocketService::warnLimit(const std::string& what) {
     const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (now - lastWarning < std::chrono::seconds(10)) return;
-        lastWarning = now;
+        auto& last = lastWarnings[what];
+        if (last != std::chrono::steady_clock::time_point{} &&
+            now - last < std::chrono::seconds(10)) {
+            return;
+        }
+        last = now;
     }
     const std::string line = "Pellory: port " + std::to_string(listenPort) + ": " + what + "\n";
     Platform::debugOutput(line.c_str());

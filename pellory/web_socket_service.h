@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,13 +36,13 @@ public:
         std::function<void(ClientId)> onClientGone;
         /// The status of GET /health (JSON).
         std::function<std::string()> health;
+        /// The user's page folder served at /app/ (serves nothing when unset).
+        std::shared_ptr<const PageFolder> pages;
         /// The live picture (JPEG) of a camera channel, or null for a channel
         /// there is not; on the I/O thread.
         std::function<std::shared_ptr<const std::vector<unsigned char>>(unsigned deviceId,
                                                                         int channel)>
             livePicture;
-        /// The user's page folder served at /app/ (serves nothing when unset).
-        std::shared_ptr<const PageFolder> pages;
     };
 
     /// Listens on `address`:`port`; connections wait until run(). Null when
@@ -87,14 +88,14 @@ public:
     /// Closes the clients with the most unsent bytes until the total is
     /// within the budget again.
     void enforceBudget();
+    /// A line on the debug output that a limit was hit, at most once in 10 s
+    /// for each text.
+    void warnLimit(const std::string& what);
 
 private:
     WebSocketService(int port, HttpPolicy policy);
     void acceptNext();
     void onAccepted(boost::asio::ip::tcp::socket socket);
-    /// A line on the debug output, at most once per limit until it is no
-    /// longer hit for a while.
-    void warnLimit(const std::string& what);
 
     const int listenPort;
     Handlers callbacks;  // set by run(), before the I/O thread starts
@@ -111,7 +112,7 @@ private:
     /// Unsent messages above this make a burst, whose end returns memory.
     static constexpr std::size_t kBurstBytes = 32u * 1024 * 1024;
     std::atomic<bool> burst{false};
-    std::chrono::steady_clock::time_point lastWarning{};
+    std::map<std::string, std::chrono::steady_clock::time_point> lastWarnings;
 
     // Destroyed first: pending handlers still reach the members above.
     boost::asio::io_context io{1};

@@ -66,21 +66,21 @@ bool writtenAsInteger(const std::string& text, const Json::Value& value) {
 
 }  // namespace
 
-bool isUtf8(const std::string& text) { return Foundation::IsUtf8(text.data(), text.size()); }
+bool isUtf8(const std::string& text) { return Foundation::isUtf8(text.data(), text.size()); }
 
 std::string errorFrame(const Json::Value& id, int code, const std::string& message) {
     Json::Value reply(Json::objectValue);
     reply["id"] = id;
     reply["error"]["code"] = code;
     reply["error"]["message"] = message;
-    return Foundation::WriteCompactJson(reply);
+    return Foundation::writeCompactJson(reply);
 }
 
 std::string resultFrame(int id, const Json::Value& result) {
     Json::Value reply(Json::objectValue);
     reply["id"] = id;
     reply["result"] = result;
-    return Foundation::WriteCompactJson(reply);
+    return Foundation::writeCompactJson(reply);
 }
 
 bool readRequest(const std::string& frame, Request& request, std::string& errorReply) {

@@ -140,7 +140,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
     if (method == "snapManager.factory.instance") {
         std::lock_guard<std::mutex> lock(mutex);
         reply["result"] = nextInstance++;
-        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+        return writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     }
     if (method == "configManager.getConfig") {
         const Camera* camera = nullptr;
@@ -155,7 +155,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
                                         : Json::Value::nullSingleton();
         reply["result"] = !config.isNull();
         reply["params"] = config;
-        return writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+        return writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     }
     return false;
 }
@@ -205,7 +205,7 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
     lock.unlock();
     Json::Value reply(Json::objectValue);
     reply["result"] = true;
-    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+    writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -244,7 +244,7 @@ bool CameraDevices::sendDetachRequest(unsigned deviceId, const char* text, char*
     for (auto& attachment : ended) attachment->stop();
     Json::Value reply(Json::objectValue);
     reply["result"] = !ended.empty();
-    writeReply(Foundation::WriteCompactJson(reply), buffer, capacity);
+    writeReply(Foundation::writeCompactJson(reply), buffer, capacity);
     return true;
 }
 
@@ -350,7 +350,7 @@ void CameraDevices::deliverEvent(Attachment& attachment, const CameraEvent& even
     message["params"]["info"]["DeviceName"] = camera.name;
     message["params"]["info"]["Instance"] = attachment.instance;
     message["params"]["info"]["Events"].append(record);
-    const std::string text = Foundation::WriteCompactJson(message);
+    const std::string text = Foundation::writeCompactJson(message);
     std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
     while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
         std::lock_guard<std::mutex> state(attachment.mutex);

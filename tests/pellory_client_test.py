@@ -629,6 +629,32 @@ def silent_web_socket(port):
     return raw, answer.startswith(b"HTTP/1.1 101")
 
 
+def masked_frame(text):
+    payload = text.encode()
+    mask = b"\x01\x02\x03\x04"
+    return bytes([0x81, 0x80 | len(payload)]) + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+
+
+async def frame_with_the_upgrade(service):
+    print("a frame in the same write as the upgrade request is kept", flush=True)
+    port = service.port
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+        raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n{UPGRADE}".encode()
+                    + masked_frame('{"id": 7, "method": "host.attachments"}'))
+        answer = b""
+        deadline = time.monotonic() + 10
+        while b'"id":7' not in answer and time.monotonic() < deadline:
+            try:
+                part = raw.recv(4096)
+            except socket.timeout:
+                break
+            if not part:
+                break
+            answer += part
+        check(answer.startswith(b"HTTP/1.1 101") and b'"id":7' in answer,
+              f"the frame sent with the upgrade is answered ({answer[-80:]!r})")
+
+
 async def connection_limits(service):
     print("connections within bounds: an idle flood, 32 silent web sockets", flush=True)
     port = service.port
@@ -1058,7 +1084,7 @@ async def run(arguments):
     service = Service(arguments.runner, played)
     try:
         for case in (methods_and_devices, reply_then_message, events_and_methods, non_ascii_names, error_codes, origins, http_policy,
-                     limits, ownership, slow_client, place_freed_at_close, connection_limits):
+                     limits, ownership, slow_client, place_freed_at_close, frame_with_the_upgrade, connection_limits):
             await case(service)
         await cameras_on_demand(service, played)
         await stop_with_clients(service)

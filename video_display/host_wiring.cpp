@@ -31,9 +31,9 @@ bool isExactly(const char* text, const char* expected) {
 
 void CMultiNodeVideoDisplay::OnImplComLoaded() {
     containAtEdge([&] {
-        ConnectSignal(*hostContext, "UserDisplayCreateSignal",
+        connectSignal(*hostContext, "UserDisplayCreateSignal",
                       MakeDelegate<&CMultiNodeVideoDisplay::OnUserDisplayCreate>(this));
-        customerInfo = LookUpService<ICustomerInfoSet>(*hostContext, "");
+        customerInfo = lookUpService<ICustomerInfoSet>(*hostContext, "");
     });
 }
 
@@ -44,7 +44,7 @@ void CMultiNodeVideoDisplay::OnPluginInitialized() {
         const char* scope = customerInfo ? guardedCall(customerInfo->getScopeName) : nullptr;
         const std::string scopeName = scope ? scope : "";
         if (scopeName.empty()) return;
-        realtimeStreamMgr = LookUpService<IRealtimeStreamMgrSet>(*hostContext, scopeName.c_str());
+        realtimeStreamMgr = lookUpService<IRealtimeStreamMgrSet>(*hostContext, scopeName.c_str());
     });
 }
 
@@ -59,8 +59,8 @@ void CMultiNodeVideoDisplay::OnUserDisplayCreate(const char* target, const char*
 }
 
 bool CMultiNodeVideoDisplay::WireHostInterfaces(const char* customer) {
-    winEventMgr = LookUpService<IWinEventManagerSet>(*hostContext, "");
-    displayMgr = LookUpService<IMultiNodeDisplayMgrSet>(*hostContext, "");
+    winEventMgr = lookUpService<IWinEventManagerSet>(*hostContext, "");
+    displayMgr = lookUpService<IMultiNodeDisplayMgrSet>(*hostContext, "");
     // A host that registered an empty pointer has no display manager to fill.
     if (!displayMgr) return false;
 
@@ -87,7 +87,7 @@ bool CMultiNodeVideoDisplay::WireHostInterfaces(const char* customer) {
 
     // A null customer is not "Lumacrest".
     if (!isExactly(customer, "Lumacrest")) return true;
-    remoteDeviceMgr = LookUpService<IRemoteDeviceMgrSet>(*hostContext, "");
+    remoteDeviceMgr = lookUpService<IRemoteDeviceMgrSet>(*hostContext, "");
     if (remoteDeviceMgr) {
         remoteDeviceMgr->remoteNotify = MakeDelegate<&CMultiNodeVideoDisplay::OnRemoteNotify>(this);
     }

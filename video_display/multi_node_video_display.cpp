@@ -13,11 +13,11 @@ CMultiNodeVideoDisplay::CMultiNodeVideoDisplay(FerrinComponentInterface::HostCon
     if (!hostContext) return;
     // A host that throws has not connected that handler; the display lives on.
     containAtEdge([&] {
-        ConnectSignal(*hostContext, "ImplComLoaded",
+        connectSignal(*hostContext, "ImplComLoaded",
                       MakeDelegate<&CMultiNodeVideoDisplay::OnImplComLoaded>(this));
     });
     containAtEdge([&] {
-        ConnectSignal(*hostContext, "PluginInitializedSignal",
+        connectSignal(*hostContext, "PluginInitializedSignal",
                       MakeDelegate<&CMultiNodeVideoDisplay::OnPluginInitialized>(this));
     });
 }

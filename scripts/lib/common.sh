@@ -19,8 +19,8 @@ apt_install() {
 
 install_native_packages() {
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
-    qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core nodejs npm \
-    libstb-dev
+    qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core \
+    nodejs npm libstb-dev
   install_latin1_locale
 }
 
@@ -99,32 +99,43 @@ show_test_notes() {
   grep -h '^\[   NOTE   \]' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
-# check_naming BUILD_DIR [--fix]: checks the names declared in the
-# repository's C++ files against the scheme at the top of .clang-tidy, with
-# clang-tidy's readability-identifier-naming, through the compilation
-# database of BUILD_DIR (configured there first if it has none). Names each
-# violation once and fails when there is one. --fix renames instead, every
-# use included, in the files that database compiles (files it does not
-# compile, such as the Windows ones, are left to the one who fixes).
+# check_naming BUILD_DIR [--fix] [FILE...]: checks the names declared in the
+# repository's C++ files (or in the FILEs and the headers they include)
+# against the scheme at the top of .clang-tidy, with clang-tidy's
+# readability-identifier-naming, through the compilation database of
+# BUILD_DIR (configured there first if it has none). Names each violation
+# once and fails when there is one. --fix renames instead, every use
+# included, in the files that database compiles. Files it does not compile
+# (the Windows ones, fuzz/) are neither checked nor renamed.
 check_naming() {
-  local dir=$1 fix=${2:-}
+  local dir=$1 fix=
+  shift
+  if [ "${1:-}" = --fix ]; then
+    fix=--fix
+    shift
+  fi
   [ -f "$dir/compile_commands.json" ] || cmake -S "$root" -B "$dir" -G Ninja >/dev/null
   # The folders whose includes scripts/check-includes rules: those with a
   # DEPS file. contract/ is among them; its own .clang-tidy exempts it.
   local folders
   folders=$(cd "$root" && ls -d -- */DEPS | cut -d/ -f1 | paste -sd'|')
   local only="^$root/($folders)/"
-  if [ "$fix" = --fix ]; then
+  if [ -n "$fix" ]; then
     run-clang-tidy -p "$dir" -j "$jobs" -quiet -fix -header-filter="$only" "$only" >/dev/null
     return
   fi
   local files report
-  mapfile -t files < <(/usr/bin/python3 -c '
+  if [ $# -gt 0 ]; then
+    files=()
+    for file in "$@"; do files+=("$(realpath "$file")"); done
+  else
+    mapfile -t files < <(/usr/bin/python3 -c '
 import json, re, sys
 only = re.compile(sys.argv[2])
 for entry in json.load(open(sys.argv[1])):
     if only.match(entry["file"]):
         print(entry["file"])' "$dir/compile_commands.json" "$only" | sort -u)
+  fi
   report=$(printf '%s\n' "${files[@]}" |
     xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --header-filter="$only" 2>/dev/null |
     grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sed "s#^$root/##" | sort -u || true)
