@@ -3,10 +3,12 @@
 the DevTools protocol, against the service as scripts/run starts it (Harbex
 loading Pellory, which loads Tamsel).
 
-A user's session: open the page, check that it fits the window at
-1024 x 700, 1366 x 768 and 1920 x 1080 with Messages in view, split the
-display into four, ask for nine and for 2 x 3 (answered visibly, the split
-buttons the display cannot show disabled), call "SetSplitRowAndCol" from its
+A user's session on a display of four nodes: open the page, check that it
+fits the window at 1024 x 700, 1366 x 768 and 1920 x 1080 with Messages in
+view, split the display into four (each node shows its camera's live
+picture at the scenario's size, with the camera's name), ask for nine and
+for 2 x 3 (answered visibly, the split buttons the display cannot show
+disabled), call "SetSplitRowAndCol" from its
 form (request and reply shown), click node 2 (the frame moves,
 "SelectedView" is listed), double-click it (it fills the display), restore
 it, subscribe to a camera (the host lists the attachment, a picture is drawn
