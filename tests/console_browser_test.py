@@ -151,6 +151,16 @@ def start_browser(profile):
     raise Failure("chromium did not open its DevTools port")
 
 
+def stop_browser(browser):
+    """Ends chromium if it still runs: politely first, then for sure."""
+    if browser and browser.poll() is None:
+        browser.terminate()
+        try:
+            browser.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            browser.kill()
+
+
 class Page:
     """One page target over the DevTools protocol."""
 
@@ -600,12 +610,7 @@ def main():
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1
     finally:
-        if browser and browser.poll() is None:
-            browser.terminate()
-            try:
-                browser.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                browser.kill()
+        stop_browser(browser)
         service.kill()
         shutil.rmtree(work, ignore_errors=True)
 
