@@ -949,19 +949,25 @@ async def soak_run(service, seconds):
 
     await asyncio.gather(reader(0), reader(1), reader(2), reader(3, garbage=True),
                          reconnecting(4), reconnecting(5), never_reads(6), never_reads(7))
+    # Descriptors are counted a moment after each status request, whose own
+    # connection the service closes once it has answered.
     deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and (health(service.port)["attachments"] or descriptors(pid) > descriptors_before):
+    while True:
+        status = health(service.port)
         await asyncio.sleep(0.2)
+        descriptors_after = descriptors(pid)
+        settled = not status["attachments"] and descriptors_after <= descriptors_before
+        if settled or time.monotonic() > deadline:
+            break
     watcher.cancel()
     for line in report:
         print("  " + line)
-    status = health(service.port)
     check(status["attachments"] == 0, f"no attachment outlives its client ({status['attachments']})")
     check(status["clients"] == 0, "every client is gone")
-    check(descriptors(pid) <= descriptors_before,
-          f"the descriptor count returns ({descriptors_before} -> {descriptors(pid)})")
+    check(descriptors_after <= descriptors_before,
+          f"the descriptor count returns ({descriptors_before} -> {descriptors_after})")
     print(f"  peak resident memory {peak[0] / 1024:.0f} MiB, after {resident_kib(pid) / 1024:.0f} MiB; "
-          f"descriptors {descriptors_before} -> {descriptors(pid)}")
+          f"descriptors {descriptors_before} -> {descriptors_after}")
     check(peak[0] < (256 + 192) * 1024, "resident memory stays under the budget and a margin")
 
 
