@@ -33,7 +33,8 @@ import urllib.request
 
 import websockets
 
-from console_browser_test import Failure, Page, Service, TIMEOUT, free_base_port, start_browser
+from console_browser_test import (Failure, Page, Service, TIMEOUT, free_base_port, start_browser,
+                                  stop_browser)
 
 # Both cameras often, with small pictures, so that the test does not wait.
 SCENARIO = {
@@ -230,12 +231,7 @@ def main():
     finally:
         for listener in held:
             listener.close()
-        if browser and browser.poll() is None:
-            browser.terminate()
-            try:
-                browser.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                browser.kill()
+        stop_browser(browser)
         service.kill()
         shutil.rmtree(work, ignore_errors=True)
 

@@ -3,10 +3,12 @@
 the DevTools protocol, against the service as scripts/run starts it (Harbex
 loading Pellory, which loads Tamsel).
 
-A user's session: open the page, check that it fits the window at
-1024 x 700, 1366 x 768 and 1920 x 1080 with Messages in view, split the
-display into four, ask for nine and for 2 x 3 (answered visibly, the split
-buttons the display cannot show disabled), call "SetSplitRowAndCol" from its
+A user's session on a display of four nodes: open the page, check that it
+fits the window at 1024 x 700, 1366 x 768 and 1920 x 1080 with Messages in
+view, split the display into four (each node shows its camera's live
+picture at the scenario's size, with the camera's name), ask for nine and
+for 2 x 3 (answered visibly, the split buttons the display cannot show
+disabled), call "SetSplitRowAndCol" from its
 form (request and reply shown), click node 2 (the frame moves,
 "SelectedView" is listed), double-click it (it fills the display), restore
 it, subscribe to a camera (the host lists the attachment, a picture is drawn
@@ -149,6 +151,16 @@ def start_browser(profile):
     raise Failure("chromium did not open its DevTools port")
 
 
+def stop_browser(browser):
+    """Ends chromium if it still runs: politely first, then for sure."""
+    if browser and browser.poll() is None:
+        browser.terminate()
+        try:
+            browser.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            browser.kill()
+
+
 class Page:
     """One page target over the DevTools protocol."""
 
@@ -157,6 +169,7 @@ class Page:
         self.next_id = 1
         self.replies = {}
         self.errors = []  # exceptions thrown in the page and console errors
+        self.restarting = False  # the service is being stopped and started
         self.loaded = asyncio.Event()
         self.reader = asyncio.ensure_future(self.read())
 
@@ -180,7 +193,9 @@ class Page:
                     self.errors.append(f"{response['url']} answered {response['status']}")
             elif message.get("method") == "Network.loadingFailed":
                 failed = message["params"]
-                if failed.get("type") != "WebSocket" and not failed.get("canceled"):
+                expected = failed.get("type") == "WebSocket" or (
+                    self.restarting and failed.get("type") == "Image")
+                if not expected and not failed.get("canceled"):
                     self.errors.append(f"a request failed: {failed.get('errorText')}")
             elif message.get("method") == "Page.loadEventFired":
                 self.loaded.set()
@@ -240,6 +255,11 @@ class Page:
 
 def nodes_drawn():
     return "document.querySelectorAll('#display [data-node-index]').length"
+
+
+def live_pictures():
+    """The node tiles' live pictures that have loaded."""
+    return "[...document.querySelectorAll('#display img.live-picture')].filter((i) => i.complete)"
 
 
 def frame_geometry():
@@ -333,6 +353,16 @@ async def steps(page, service, screenshot):
     # Four nodes, drawn after the service's change message.
     await page.click("button[data-split='4']")
     await page.wait_for(f"{nodes_drawn()} === 4", "four nodes drawn")
+    # Each node shows the live picture of the camera channel the host put
+    # there, at that camera's size, with the camera's name.
+    await page.wait_for(f"{live_pictures()}.filter((i) => i.naturalWidth === {SCENARIO_WIDTH}).length === 4",
+                        "four live pictures of the cameras' width", PICTURE_TIMEOUT)
+    names = await page.evaluate("[...document.querySelectorAll('#display .live-name')].map((n) => n.textContent)")
+    if names != ["Camera 1 \u00b7 ch 0", "Camera 1 \u00b7 ch 1", "Camera 2 \u00b7 ch 2", "Camera 2 \u00b7 ch 3"]:
+        raise Failure(f"the tiles name {names}")
+    first = await page.evaluate("document.querySelector('#display img.live-picture').src")
+    await page.wait_for(f"document.querySelector('#display img.live-picture').src !== {json.dumps(first)}",
+                        "the live pictures renewed")
     # A split the display cannot show is answered visibly, and its button disabled.
     await page.click("button[data-split='9']")
     await page.wait_for("document.querySelector('#split-answer.refused') &&"
@@ -385,6 +415,10 @@ async def steps(page, service, screenshot):
     await page.click("#display [data-node-index='2']", count=2)
     await page.wait_for("document.querySelector('#display').dataset.enlargedNode === '2' &&"
                         f" {nodes_drawn()} === 1", "node 2 enlarged")
+    await page.wait_for(f"{live_pictures()}.length === 1 && {live_pictures()}[0].alt === 'Camera 2' &&"
+                        " document.querySelector('#display img.live-picture').getBoundingClientRect().width >"
+                        " document.querySelector('#display svg').getBoundingClientRect().width * 0.9",
+                        "node 2's live picture over the whole display")
     await page.click("#display [data-node-index='2']", button="right")
     await page.wait_for(f"{nodes_drawn()} === 4", "the grid restored")
 
@@ -427,12 +461,14 @@ async def steps(page, service, screenshot):
     # The service goes and comes back while events flow: the page connects
     # again, the host holds the subscription again, pictures come again.
     port = service.port
+    page.restarting = True  # a live picture on its way when the service goes fails
     await asyncio.to_thread(service.stop)
     await page.wait_for("document.querySelector('#connection').dataset.state === 'disconnected'",
                         "the page to see the service gone")
     if await asyncio.to_thread(service.start, port) != port:
         raise Failure(f"the service came back on port {service.port}, not {port}")
     await page.wait_for(connected(), "the page to connect again")
+    page.restarting = False
     await page.wait_for(f"{nodes_drawn()} > 0", "the display drawn again")
     shown_before = await page.evaluate("consoleStats.events || 0")
     await page.wait_for(f"!!document.querySelector('{channel_row(0)} .subscribed') &&"
@@ -524,6 +560,22 @@ LOAD_SCENARIO = {
     ]
 }
 
+# The session's display has four nodes, so that the splits of nine and
+# sixteen are refused; its cameras are the default's, with pictures of a
+# size of their own.
+SCENARIO_WIDTH = 320
+SESSION_SCENARIO = {
+    "nodeCount": 4,
+    "cameras": [
+        {"deviceId": 1, "name": "Camera 1", "channels": [0, 1], "pictureWidth": SCENARIO_WIDTH, "pictureHeight": 240,
+         "events": [{"code": "Snapshot", "intervalMs": 3000},
+                    {"code": "CitizenPictureCompare", "intervalMs": 10000}]},
+        {"deviceId": 2, "name": "Camera 2", "channels": [2, 3], "pictureWidth": SCENARIO_WIDTH, "pictureHeight": 240,
+         "events": [{"code": "Snapshot", "intervalMs": 3000},
+                    {"code": "CitizenPictureCompare", "intervalMs": 10000}]},
+    ]
+}
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -536,12 +588,9 @@ def main():
         parser.error("--screenshot or --load-seconds")
 
     work = tempfile.mkdtemp(prefix="console-browser-")
-    env = {}
-    env["PELLORY_SCENARIO"] = os.path.join(work, "scenario.json")
+    env = {"PELLORY_SCENARIO": os.path.join(work, "scenario.json")}
     with open(env["PELLORY_SCENARIO"], "w") as f:
-        # The session's display builds four nodes, so that the splits of 9
-        # and 16 are ones it cannot show; the cameras are the default's.
-        json.dump(LOAD_SCENARIO if args.load_seconds else {"nodeCount": 4}, f)
+        json.dump(LOAD_SCENARIO if args.load_seconds else SESSION_SCENARIO, f)
     service = Service(args.bin_dir, env)
     browser = None
     try:
@@ -561,12 +610,7 @@ def main():
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1
     finally:
-        if browser and browser.poll() is None:
-            browser.terminate()
-            try:
-                browser.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                browser.kill()
+        stop_browser(browser)
         service.kill()
         shutil.rmtree(work, ignore_errors=True)
 

@@ -153,6 +153,34 @@ function box(rect, attributes) {
 }
 
 let lastDisplay = null;
+let liveRound = 0;
+
+/**
+ * A node's live picture: the camera channel the host shows there, with the
+ * camera's name, in the place of the node's picture. refreshLiveTiles
+ * renews it while the display shows it.
+ */
+function liveTile(rect, camera) {
+  const tile = svg('foreignObject', {x: rect.x, y: rect.y, width: Math.max(0, rect.w),
+                                     height: Math.max(0, rect.h), class: 'live-tile'});
+  const source = `/cameras/${Number(camera.deviceId)}/${Number(camera.channel)}/live.jpg`;
+  const picture = element('img', {class: 'live-picture', alt: String(camera.name),
+                                  'data-source': source, src: source + '?n=' + liveRound});
+  const name = element('div', {class: 'live-name'}, `${camera.name} \u00b7 ch ${camera.channel}`);
+  name.style.fontSize = Math.max(6, Math.min(rect.h / 12, 16)).toFixed(1) + 'px';
+  tile.append(element('div', {class: 'live-frame'}, picture, name));
+  return tile;
+}
+
+/// Renews the live pictures a few times a second while the page is shown
+/// and connected; a picture still loading finishes first.
+function refreshLiveTiles() {
+  if (document.hidden || $('#connection').dataset.state !== 'connected') return;
+  liveRound += 1;
+  for (const picture of document.querySelectorAll('#display img.live-picture')) {
+    if (picture.complete) picture.src = picture.dataset.source + '?n=' + liveRound;
+  }
+}
 
 /**
  * Draws the display as host.display answers it: the area, every view where
@@ -183,12 +211,16 @@ function drawDisplay(picture) {
     drawing.append(box(picture.background, {fill: colour(picture.background.color, '#7f7f7f'),
                                             class: 'background'}));
   }
+  const cameras = new Map(nodes.map((node) => [node.index, node.camera]));
   for (const view of picture.views || []) {
     const group = svg('g', {class: 'view', 'data-view-id': view.id});
+    const camera = view.nodeIndex >= 0 ? cameras.get(view.nodeIndex) : null;
     for (const part of view.elements || []) {
       if (part.shown === false) continue;
       if (part.class === 'FilledRegShape') {
         group.append(box(part, {fill: colour(part.color, '#040404')}));
+      } else if (part.class === 'ImageShape' && camera) {
+        group.append(liveTile(part, camera));
       } else if (part.class === 'ImageShape') {
         // The node's background picture: the file lives with the host, so
         // the console draws where it goes.
@@ -828,6 +860,7 @@ setInterval(() => {
 
 // --- wiring -------------------------------------------------------------------------------------
 
+setInterval(refreshLiveTiles, 250);
 $('#reconnect').addEventListener('click', () => client && client.reconnectNow());
 for (const button of document.querySelectorAll('[data-split]')) {
   button.addEventListener('click', () => setSplitNum(Number(button.dataset.split)));
