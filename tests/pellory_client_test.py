@@ -16,6 +16,7 @@ import asyncio
 import base64
 import json
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -79,11 +80,13 @@ def health(port):
 class Service:
     """Harbex started through the runner, with a scenario file of our own."""
 
-    def __init__(self, runner, scenario, descriptors=None):
+    def __init__(self, runner, scenario, descriptors=None, path_first=None):
         self.scenario_file = tempfile.NamedTemporaryFile("w", suffix=".json", delete=False)
         json.dump(scenario, self.scenario_file)
         self.scenario_file.close()
         env = dict(os.environ, PELLORY_SCENARIO=self.scenario_file.name)
+        if path_first:  # a folder whose programs the service finds first
+            env["PATH"] = path_first + os.pathsep + env.get("PATH", "")
         env.pop("PELLORY_ALLOWED_ORIGINS", None)
         env["PELLORY_ALLOWED_ORIGINS"] = "https://console.example, http://allowed.example:8"
         first = free_port_run()
@@ -1058,6 +1061,42 @@ async def descriptor_run(runner):
         check(service.stop() == 0, "Harbex exits with 0 after the descriptor run")
 
 
+async def slow_opener_run(runner):
+    print("OpenPath: a slow opener holds no other client's call; a URL starts nothing", flush=True)
+    folder = tempfile.mkdtemp(prefix="slow-opener-")
+    started = os.path.join(folder, "started")
+    opener = os.path.join(folder, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(f'#!/bin/sh\necho "$1" >> "{started}"\nexec sleep 15 </dev/null >/dev/null 2>&1\n')
+    os.chmod(opener, 0o755)
+    service = Service(runner, scenario(big_camera=False), path_first=folder)
+    try:
+        async with service.connect() as opening, service.connect() as other:
+            began = time.monotonic()
+            await opening.send(json.dumps({"id": 1, "method": "OpenPath",
+                                           "params": {"path": "/tmp/recording.mp4"}}))
+            await asyncio.sleep(0.05)  # the opener is running now
+            reply = await call(other, 2, "host.devices")
+            waited = time.monotonic() - began
+            check("result" in reply and waited < 3, f"another client's call is answered at once ({waited:.2f} s)")
+            opened = await reply_to(opening, 1)
+            answered = time.monotonic() - began
+            print(f"  another client's call answered after {waited:.2f} s, OpenPath after {answered:.2f} s")
+            check(opened.get("result") is True and answered < 3,
+                  f"OpenPath answers true without waiting for the opener ({answered:.2f} s)")
+            for n, url in enumerate(["https://elsewhere.example/payload/x.mp4", "smb://server/share",
+                                     "file:///etc", "mailto:someone@elsewhere.example"]):
+                refused = await call(opening, 10 + n, "OpenPath", {"path": url})
+                check(refused.get("result") is False, f"OpenPath refuses {url}")
+        with open(started) as f:
+            asked = f.read().split()
+        # The file browser is opened on the file's folder.
+        check(asked == ["/tmp"], f"only the local file's folder reached the opener ({asked})")
+    finally:
+        check(service.stop() == 0, "Harbex exits with 0 after the opener run")
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 # --- main -----------------------------------------------------------------------
 
 
@@ -1085,6 +1124,7 @@ async def run(arguments):
             check(service.stop() == 0, "Harbex exits with 0 after the soak run")
         await budget_run(arguments.runner)
         await descriptor_run(arguments.runner)
+        await slow_opener_run(arguments.runner)
         return
     played = scenario(big_camera=True)
     service = Service(arguments.runner, played)
