@@ -7,11 +7,9 @@ Starts BUILD/bin/Harbex with 16 cameras delivering a snapshot every 50 ms
 (20 events/s, their highest rate), then, while 4 clients read their events:
 - the round trip of a call ("host.selectView") and the gap between its
   reply and the "SelectedView" it causes, p50/p99 over 200 calls;
-- the age of each event when its last chunk arrives, p50/p99: a camera
-  makes event n of an attachment n intervals after the attach (it never
-  falls behind at this load), so the age is the arrival time less that,
-  counted from the arrival of the subscription's reply (which comes just
-  after the attach: the figure errs low by that much).
+- the age of each event when its last chunk arrives, p50/p99: the arrival
+  time less the event's own "UTC", the camera's clock when it took the
+  picture.
 Needs Python's websockets (Debian: python3-websockets).
 """
 import argparse
@@ -34,7 +32,6 @@ def quantiles(values):
 
 async def reader(url, channels, ages, until):
     async with websockets.connect(url, max_size=None) as ws:
-        started = {}
         for n, channel in enumerate(channels):
             await ws.send(json.dumps({"id": n, "method": "SubscribeEvent",
                                       "params": {"channel": channel, "event": "Snapshot"}}))
@@ -45,21 +42,18 @@ async def reader(url, channels, ages, until):
                 text = await asyncio.wait_for(ws.recv(), 1)
             except asyncio.TimeoutError:
                 continue
-            now = time.monotonic()
+            now = time.time()
             message = json.loads(text)
-            if "result" in message and message.get("id") in range(len(channels)):
-                started[channels[message["id"]]] = now
+            if "result" in message:
                 continue
             fields = message.get("params", {}).get("params", {})
             if "event" in fields:
                 record = json.loads(fields["event"])["params"]["info"]["Events"][0]
-                current = [record["Channel"], record["Index"], fields["totalLength"]]
+                current = [record["UTC"] / 1000.0, fields["totalLength"]]
             elif "buffer" in fields and current:
-                current[2] -= fields["bufferLengtn"]
-                if current[2] <= 0:
-                    channel, index, _ = current
-                    if channel in started:
-                        ages.append(now - (started[channel] + 0.050 * index))
+                current[1] -= fields["bufferLengtn"]
+                if current[1] <= 0:
+                    ages.append(now - current[0])
                     current = None
 
 
