@@ -351,11 +351,25 @@ void CameraDevices::deliverEvent(Attachment& attachment, const CameraEvent& even
     message["params"]["info"]["Instance"] = attachment.instance;
     message["params"]["info"]["Events"].append(record);
     const std::string text = Foundation::writeCompactJson(message);
-    std::unique_lock<std::timed_mutex> lock(deliveryMutex, std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(10))) {
-        std::lock_guard<std::mutex> state(attachment.mutex);
-        if (attachment.stopping) return;
+    {
+        std::unique_lock<std::mutex> turn(deliveryMutex);
+        while (delivering) {
+            deliveryDone.wait_for(turn, std::chrono::milliseconds(10));
+            std::lock_guard<std::mutex> state(attachment.mutex);
+            if (attachment.stopping) return;
+        }
+        delivering = true;
     }
+    struct TurnEnd {
+        CameraDevices& devices;
+        ~TurnEnd() {
+            {
+                std::lock_guard<std::mutex> turn(devices.deliveryMutex);
+                devices.delivering = false;
+            }
+            devices.deliveryDone.notify_one();
+        }
+    } turnEnd{*this};
     const HostFramework::Recipient recipient(attachment.owner);
     attachment.handler(text.c_str(), data.data(), static_cast<int>(data.size()));
 }

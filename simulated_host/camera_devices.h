@@ -103,9 +103,13 @@ private:
     const Scenario setup;
     // One event's messages leave together: the host hands the module one
     // event at a time, whichever camera it comes from.
-    // Timed, so that an attachment being stopped stops waiting for its turn
-    // (the mutex is not fair: a busy host could keep it waiting long).
-    std::timed_mutex deliveryMutex;
+    // A delivery waits for its turn in steps of 10 ms, so that an attachment
+    // being stopped stops waiting (a busy host could keep it waiting long).
+    // A flag and a condition rather than a timed mutex: ThreadSanitizer does
+    // not see the timed mutex's clock lock and reports its unlock as wrong.
+    std::mutex deliveryMutex;
+    std::condition_variable deliveryDone;
+    bool delivering = false;   // guarded by deliveryMutex
     mutable std::mutex mutex;  // guards everything below
     unsigned nextInstance = 1;
     std::vector<std::unique_ptr<Attachment>> attachments;
