@@ -7,14 +7,20 @@
 #ifndef CONTRACT_SERVICE_LIBRARY_H
 #define CONTRACT_SERVICE_LIBRARY_H
 
+extern "C" {
+
+/// (address, port, reserved, not read) -> nonzero when the service now
+/// serves at address:port, 0 when it cannot.
+int StartBrantel(const char* address, int port, void* reserved);
+
+/// Stops serving at `port`, closing every client there.
+void StopBrantel(int port);
+}
+
 namespace ServiceLibrary {
 
-/// "StartBrantel": (address, port, reserved, not read) -> nonzero when the
-/// service now serves at address:port, 0 when it cannot.
-using StartBrantelFunction = int (*)(const char* address, int port, void* reserved);
-
-/// "StopBrantel": stops serving at `port`, closing every client there.
-using StopBrantelFunction = void (*)(int port);
+using StartBrantelFunction = decltype(&StartBrantel);
+using StopBrantelFunction = decltype(&StopBrantel);
 
 /// The thread message that carries a task: lParam is an ITask pointer, which
 /// the receiver runs once and then releases; a null one is ignored.

@@ -50,7 +50,7 @@ const char* CEventSubscrible::GetDeviceConfig(unsigned deviceID, const char* nam
     Json::Value request(Json::objectValue);
     request["method"] = "configManager.getConfig";
     request["params"] = params;
-    const std::string text = WriteStyledJson(request);
+    const std::string text = writeStyledJson(request);
     std::string reply(kConfigBufferSize, '\0');
     if (!fastdelegate::guardedCall(remoteDeviceMgr->sendRequest, deviceID, text.c_str(), &reply[0],
                                    kConfigBufferSize - 1, kRequestTimeoutMs)) {
@@ -58,9 +58,9 @@ const char* CEventSubscrible::GetDeviceConfig(unsigned deviceID, const char* nam
     }
     reply[kConfigBufferSize - 1] = '\0';  // whatever the host wrote
     Json::Value root;
-    if (!ParseJson(reply.c_str(), root) || !root.isObject()) return "";
+    if (!parseJson(reply.c_str(), root) || !root.isObject()) return "";
     if (!isTrue(root.get("result", Json::Value()))) return "";
-    configText = WriteStyledJson(root.get("params", Json::Value()));
+    configText = writeStyledJson(root.get("params", Json::Value()));
     return configText.c_str();
 }
 

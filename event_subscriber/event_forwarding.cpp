@@ -25,7 +25,7 @@ constexpr long long kChunkInput = kChunkSize / 4 * 3;
 
 /// The event record's "Code" as text; "" when absent or not text.
 std::string codeOf(const Json::Value& record) {
-    const Json::Value& code = MemberOf(record, "Code");
+    const Json::Value& code = memberOf(record, "Code");
     return code.isString() ? code.asString() : std::string();
 }
 
@@ -41,9 +41,9 @@ void CEventSubscrible::OnDeviceEvent(const char* eventText, const unsigned char*
     try {
         if (eventText == nullptr) return;
         Json::Value document;
-        if (!ParseJson(eventText, document)) return;
+        if (!parseJson(eventText, document)) return;
         const Json::Value record =
-            ElementOf(MemberOf(MemberOf(MemberOf(document, "params"), "info"), "Events"), 0);
+            elementOf(memberOf(memberOf(memberOf(document, "params"), "info"), "Events"), 0);
         if (record.isNull()) return;
         const std::string code = codeOf(record);
         if (code == kPictureCompareCode) {
@@ -56,8 +56,8 @@ void CEventSubscrible::OnDeviceEvent(const char* eventText, const unsigned char*
         // No data, a negative length, and data whose Base64 size would not
         // fit an int all travel as "totalLength" 0 without chunks.
         const bool hasData =
-            data != nullptr && dataLength > 0 && SnapManagerMessage::Base64Fits(dataLength);
-        const long long total = hasData ? Base64BufferSize(dataLength) : 0;
+            data != nullptr && dataLength > 0 && SnapManagerMessage::base64Fits(dataLength);
+        const long long total = hasData ? base64BufferSize(dataLength) : 0;
 
         SnapManagerMessage message;
         message.start();

@@ -112,11 +112,11 @@ void send(const Json::Value& content) {
     Json::Value message(Json::objectValue);
     message["event"] = "SnapManagerEvent";
     message["params"] = content;
-    readMessage(Tamsel::WriteOneLineJson(message).c_str());
+    readMessage(Tamsel::writeOneLineJson(message).c_str());
 }
 
 std::vector<char> encodeWhole(const unsigned char* data, int length, int& total) {
-    std::vector<char> buffer(static_cast<std::size_t>(Tamsel::Base64BufferSize(length)), '\0');
+    std::vector<char> buffer(static_cast<std::size_t>(Tamsel::base64BufferSize(length)), '\0');
     total = Tamsel::Base64Encode(data, buffer.data(), length);
     return buffer;
 }
@@ -180,7 +180,7 @@ double peakHeapAbove(Forward forward) {
 
 void BM_Base64Encode(benchmark::State& state) {
     const std::vector<unsigned char>& input = inputBytes();
-    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(kInputSize)));
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::base64BufferSize(kInputSize)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(Tamsel::Base64Encode(input.data(), output.data(), kInputSize));
         benchmark::ClobberMemory();
@@ -195,7 +195,7 @@ BENCHMARK(BM_Base64Encode);
 /// large share of forwarding, and no route can avoid it.
 void BM_Base64EncodeThenRead(benchmark::State& state) {
     const std::vector<unsigned char>& input = inputBytes();
-    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(kInputSize)));
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::base64BufferSize(kInputSize)));
     for (auto _ : state) {
         Tamsel::Base64Encode(input.data(), output.data(), kInputSize);
         readMessage(output.data());
@@ -208,7 +208,7 @@ BENCHMARK(BM_Base64EncodeThenRead);
 void BM_Base64EncodeChunksThenRead(benchmark::State& state) {
     constexpr int kChunkInput = 37500;
     const std::vector<unsigned char>& input = inputBytes();
-    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(kChunkInput)));
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::base64BufferSize(kChunkInput)));
     for (auto _ : state) {
         for (int offset = 0; offset < kInputSize; offset += kChunkInput) {
             const int length = std::min(kChunkInput, kInputSize - offset);

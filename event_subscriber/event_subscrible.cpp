@@ -52,13 +52,13 @@ void CEventSubscrible::OnImplComLoaded() {
 void CEventSubscrible::PublishMethods() {
     // A method object is made only for a host that takes it: it owns them.
     if (hostContext->registerMethod.empty()) return;
-    RegisterMethod(
+    registerMethod(
         *hostContext, "SubscribeEvent",
         Foundation::MakeComMethod(this, &CEventSubscrible::SubscribeEvent, "channel", "event"));
-    RegisterMethod(
+    registerMethod(
         *hostContext, "UnSubscribeEvent",
         Foundation::MakeComMethod(this, &CEventSubscrible::UnSubscribeEvent, "channel", "event"));
-    RegisterMethod(
+    registerMethod(
         *hostContext, "GetDeviceConfig",
         Foundation::MakeComMethod(this, &CEventSubscrible::GetDeviceConfig, "deviceID", "name"));
 }
@@ -73,7 +73,7 @@ void CEventSubscrible::OnLocalFuncOPExit() {
 void DeleteEventSubscrible(CEventSubscrible* object) { delete object; }
 
 void CreateEventSubscrible(HostContext* hostContext, void* /*reserved*/) {
-    CreateImplObject<CEventSubscrible>(hostContext, &DeleteEventSubscrible);
+    createImplObject<CEventSubscrible>(hostContext, &DeleteEventSubscrible);
 }
 
 }  // namespace Tamsel

@@ -44,6 +44,7 @@ public:
     CEventSubscrible(const CEventSubscrible&) = delete;
     CEventSubscrible& operator=(const CEventSubscrible&) = delete;
 
+    // NOLINTBEGIN(readability-identifier-naming): the design's names, kept as given
     // --- wiring -------------------------------------------------------------
     /// "ImplComLoaded": looks the services up again (a failed look-up ends the
     /// handler there, earlier references held), then publishes the methods
@@ -83,12 +84,13 @@ public:
     /// its message has an empty "buffer" and "totalLength" 1.
     void SendPictureCompareImages(const char* eventText, const Json::Value& eventRecord,
                                   const unsigned char* data, int dataLength);
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     /// The styled attach or detach request for (channel, event), naming a
     /// fresh instance number (0 when the instance request fails).
-    std::string FileProcRequest(const char* method, int channel, const char* event);
-    void PublishMethods();
+    std::string fileProcRequest(const char* method, int channel, const char* event);
+    void PublishMethods();  // NOLINT(readability-identifier-naming): the design's name
 
     FerrinComponentInterface::HostContext* hostContext;
     Foundation::CSharedPtr<FerrinComponentInterface::IRemoteDeviceMgrSet> remoteDeviceMgr;
@@ -97,11 +99,15 @@ private:
     Foundation::CSharedPtr<FerrinComponentInterface::ICustomerInfoSet> customerInfo;
 };
 
+// NOLINTBEGIN(readability-identifier-naming): the design's names, kept as given
+
 /// The deleter of the shared pointer: destroys and frees; null is ignored.
 void DeleteEventSubscrible(CEventSubscrible* object);
 
 /// The factory the registry runs from LoadImplObjects.
 void CreateEventSubscrible(FerrinComponentInterface::HostContext* hostContext, void* reserved);
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace Tamsel
 

@@ -30,7 +30,7 @@ public:
         return Foundation::DestroyInSlot0(this, flags);
     }
     bool dispose() override {
-        released.push_back(Tamsel::TypeName<I>());
+        released.push_back(Tamsel::typeNameOf<I>());
         delete object;
         return true;
     }
@@ -41,7 +41,7 @@ private:
 
 template <class I>
 Foundation::Any serviceIf(const std::string& typeName) {
-    if (typeName != Tamsel::TypeName<I>()) return Foundation::Any();
+    if (typeName != Tamsel::typeNameOf<I>()) return Foundation::Any();
     I* object = new I();
     return Foundation::Any(Foundation::CSharedPtr<I>::adopt(object, new NotingBlock<I>(object)));
 }
@@ -61,9 +61,9 @@ TEST(EventSubscribleTest, DestructionReleasesCustomerThenDeviceManagerThenRemote
     subscriber->OnImplComLoaded();
     EXPECT_TRUE(released.empty());
     Tamsel::DeleteEventSubscrible(subscriber);
-    EXPECT_EQ(released, (std::vector<std::string>{Tamsel::TypeName<ICustomerInfoSet>(),
-                                                  Tamsel::TypeName<IDeviceManagerSet>(),
-                                                  Tamsel::TypeName<IRemoteDeviceMgrSet>()}));
+    EXPECT_EQ(released, (std::vector<std::string>{Tamsel::typeNameOf<ICustomerInfoSet>(),
+                                                  Tamsel::typeNameOf<IDeviceManagerSet>(),
+                                                  Tamsel::typeNameOf<IRemoteDeviceMgrSet>()}));
     Tamsel::DeleteEventSubscrible(nullptr);
 }
 

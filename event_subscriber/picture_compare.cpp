@@ -32,10 +32,10 @@ bool readCount(const Json::Value& value, int& count) {
 bool pictureBytes(const Json::Value& info, const unsigned char* data, int dataLength, int& offset,
                   int& length) {
     if (data == nullptr || !info.isObject()) return false;
-    if (!readCount(MemberOf(info, "Offset"), offset)) return false;
-    if (!readCount(MemberOf(info, "Length"), length)) return false;
+    if (!readCount(memberOf(info, "Offset"), offset)) return false;
+    if (!readCount(memberOf(info, "Length"), length)) return false;
     return static_cast<long long>(offset) + length <= dataLength &&
-           SnapManagerMessage::Base64Fits(length);
+           SnapManagerMessage::base64Fits(length);
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ void CEventSubscrible::SendPictureCompareImages(const char* eventText,
     message.addText("event", ansiText, std::strlen(ansiText));
     SendSnapManagerEvent(message);
 
-    const Json::Value& images = MemberOf(MemberOf(eventRecord, "Data"), "ImageInfo");
-    const Json::ArrayIndex count = ElementCount(images);
+    const Json::Value& images = memberOf(memberOf(eventRecord, "Data"), "ImageInfo");
+    const Json::ArrayIndex count = elementCount(images);
     for (Json::ArrayIndex i = 0; i < count; ++i) {
         int offset = 0;
         int length = 0;

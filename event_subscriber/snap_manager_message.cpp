@@ -17,8 +17,8 @@ constexpr std::size_t kSlack = 256;
 
 }  // namespace
 
-bool SnapManagerMessage::Base64Fits(long long length) {
-    return Base64BufferSize(length) <= INT_MAX;
+bool SnapManagerMessage::base64Fits(long long length) {
+    return base64BufferSize(length) <= INT_MAX;
 }
 
 void SnapManagerMessage::start() {
@@ -30,7 +30,7 @@ void SnapManagerMessage::start() {
 void SnapManagerMessage::addText(const char* name, const char* text, std::size_t length) {
     addName(name);
     std::string quoted;
-    AppendJsonString(quoted, text, length);
+    appendJsonString(quoted, text, length);
     append(quoted.data(), quoted.size());
 }
 
@@ -43,7 +43,7 @@ void SnapManagerMessage::addInteger(const char* name, long long value) {
 int SnapManagerMessage::addBase64(const char* name, const unsigned char* input, int length) {
     addName(name);
     append("\"", 1);
-    const long long room = Base64BufferSize(length);  // the text and its terminator
+    const long long room = base64BufferSize(length);  // the text and its terminator
     char* text = extend(static_cast<std::size_t>(room));
     const int total = Base64Encode(input, text, length);
     size += total > 0 ? static_cast<std::size_t>(total - 1) : 0;

@@ -17,7 +17,7 @@ class SnapManagerMessage {
 public:
     /// Whether the Base64 text of `length` bytes, with its terminator, has a
     /// size that fits an int, as the client's "totalLength" must.
-    static bool Base64Fits(long long length);
+    static bool base64Fits(long long length);
 
     /// Drops the previous message and starts a new one; the storage stays,
     /// so one message object can carry many chunks without reallocating.
@@ -27,7 +27,7 @@ public:
     void addInteger(const char* name, long long value);
     /// Adds "name" : "<Base64 of length bytes at input>" and answers
     /// Base64Encode's result (characters plus one). Precondition:
-    /// Base64Fits(length); a null input or a length of 0 adds "".
+    /// base64Fits(length); a null input or a length of 0 adds "".
     int addBase64(const char* name, const unsigned char* input, int length);
     /// Closes the message and answers its zero-terminated text, valid until
     /// the next start.

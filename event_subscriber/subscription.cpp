@@ -46,7 +46,7 @@ Json::Value subscriptionFilter(int channel, const char* event) {
 /// truncated); 0 where there is none or the conversion refuses it.
 unsigned instanceOf(const char* reply) {
     Json::Value root;
-    if (!ParseJson(reply, root) || !root.isObject()) return 0;
+    if (!parseJson(reply, root) || !root.isObject()) return 0;
     const Json::Value* result = root.find("result", "result" + 6);
     if (result == nullptr || result->isNull()) return 0;
     try {
@@ -70,7 +70,7 @@ unsigned CEventSubscrible::GetSnapManagerInstance() {
     Json::Value request(Json::objectValue);
     request["method"] = "snapManager.factory.instance";
     request["params"] = 0;
-    const std::string text = WriteStyledJson(request);
+    const std::string text = writeStyledJson(request);
     char reply[kReplyBufferSize] = {};
     const unsigned deviceId = deviceIdOf(deviceManager);
     if (!fastdelegate::guardedCall(remoteDeviceMgr->sendRequest, deviceId, text.c_str(), reply,
@@ -83,7 +83,7 @@ unsigned CEventSubscrible::GetSnapManagerInstance() {
 
 bool CEventSubscrible::SubscribeEvent(int channel, const char* event) {
     if (channel < 0 || event == nullptr) return false;
-    const std::string text = FileProcRequest("snapManager.attachFileProc", channel, event);
+    const std::string text = fileProcRequest("snapManager.attachFileProc", channel, event);
     char reply[kReplyBufferSize] = {};
     const unsigned deviceId = deviceIdOf(deviceManager);
     if (!remoteDeviceMgr) return false;
@@ -96,7 +96,7 @@ bool CEventSubscrible::SubscribeEvent(int channel, const char* event) {
 
 bool CEventSubscrible::UnSubscribeEvent(int channel, const char* event) {
     if (event == nullptr) return false;
-    const std::string text = FileProcRequest("snapManager.detachFileProc", channel, event);
+    const std::string text = fileProcRequest("snapManager.detachFileProc", channel, event);
     char reply[kReplyBufferSize] = {};
     const unsigned deviceId = deviceIdOf(deviceManager);
     if (!remoteDeviceMgr) return false;
@@ -104,7 +104,7 @@ bool CEventSubscrible::UnSubscribeEvent(int channel, const char* event) {
                                      reply, kReplyBufferSize - 1, kRequestTimeoutMs);
 }
 
-std::string CEventSubscrible::FileProcRequest(const char* method, int channel, const char* event) {
+std::string CEventSubscrible::fileProcRequest(const char* method, int channel, const char* event) {
     Json::Value params(Json::objectValue);
     params["filter"] = subscriptionFilter(channel, event);
     params["proc"] = true;
@@ -112,7 +112,7 @@ std::string CEventSubscrible::FileProcRequest(const char* method, int channel, c
     request["method"] = method;
     request["object"] = Json::Value(GetSnapManagerInstance());
     request["params"] = params;
-    return WriteStyledJson(request);
+    return writeStyledJson(request);
 }
 
 }  // namespace Tamsel

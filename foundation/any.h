@@ -18,6 +18,7 @@ public:
 /// `any` is empty. The held type is not compared with T: a look-up by type
 /// name is answered by the host with a holder of exactly the type asked for.
 template <class T>
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 T AnyCast(const Any& any) {
     if (!any.content) throw BadAnyCast();
     return static_cast<const Any::Holder<T>*>(any.content)->held;

@@ -24,13 +24,13 @@ namespace Foundation {
 
 /// The parameters of a method without parameters.
 struct ParamTuple0 {
-    static constexpr int count = 0;
+    static constexpr int kCount = 0;
 };
 
 /// One parameter of type A (int, unsigned or const char*).
 template <class A>
 struct ParamTuple1 {
-    static constexpr int count = 1;
+    static constexpr int kCount = 1;
     std::string first;
     std::string parameterTemplate;
 };
@@ -38,7 +38,7 @@ struct ParamTuple1 {
 /// Two parameters of types A and B (each int, unsigned or const char*).
 template <class A, class B>
 struct ParamTuple2 {
-    static constexpr int count = 2;
+    static constexpr int kCount = 2;
     std::string first;
     std::string second;
     std::string parameterTemplate;
@@ -51,9 +51,9 @@ namespace Detail {
 /// and clamped to N's range (NaN 0), as is an integer beyond 32 bits;
 /// anything else is 0.
 template <class N>
-N NumberArgument(const Json::Value& value) {
+N numberArgument(const Json::Value& value) {
     if (value.type() == Json::realValue) {
-        return TruncateToRange<N>(value.asDouble());
+        return truncateToRange<N>(value.asDouble());
     }
     if (value.isInt()) {
         return static_cast<N>(value.asInt());
@@ -62,7 +62,7 @@ N NumberArgument(const Json::Value& value) {
         return static_cast<N>(value.asUInt());
     }
     if (value.isIntegral()) {
-        return TruncateToRange<N>(value.asDouble());
+        return truncateToRange<N>(value.asDouble());
     }
     return 0;
 }
@@ -76,7 +76,7 @@ struct NumberParameter {
     static Json::Value defaultValue() { return Json::Value(0); }
     /// Booleans, strings holding digits, null, arrays and objects fail.
     static bool accepts(const Json::Value& value) { return value.isNumeric(); }
-    static N read(const Json::Value& value) { return NumberArgument<N>(value); }
+    static N read(const Json::Value& value) { return numberArgument<N>(value); }
 };
 
 template <>
@@ -97,9 +97,9 @@ struct Parameter<const char*> {
 
 /// Reads the request's "params" into `params`; null when the root is not an
 /// object or holds no "params". False when the request does not parse.
-inline bool ReadParams(const char* request, Json::Value& params) {
+inline bool readParams(const char* request, Json::Value& params) {
     Json::Value root;
-    if (!ParseJson(request, root)) {
+    if (!parseJson(request, root)) {
         return false;
     }
     params = Json::Value();
@@ -109,74 +109,74 @@ inline bool ReadParams(const char* request, Json::Value& params) {
     return true;
 }
 
-inline bool FitsSlot(const std::string& name) { return name.size() < kNameSlotSize - 1; }
+inline bool fitsSlot(const std::string& name) { return name.size() < kNameSlotSize - 1; }
 
-inline void WriteSlot(char* slot, const std::string& name) {
+inline void writeSlot(char* slot, const std::string& name) {
     std::memcpy(slot, name.data(), name.size());
 }
 
 /// Enters the parameter's default (0 or "") under its name, for the template.
 template <class A>
-void AddDefault(Json::Value& object, const std::string& name) {
+void addDefault(Json::Value& object, const std::string& name) {
     object[name] = Parameter<A>::defaultValue();
 }
 
-inline const char* TemplateOf(const ParamTuple0&) { return ""; }
+inline const char* templateOf(const ParamTuple0&) { return ""; }
 template <class A>
-const char* TemplateOf(const ParamTuple1<A>& tuple) {
+const char* templateOf(const ParamTuple1<A>& tuple) {
     return tuple.parameterTemplate.c_str();
 }
 template <class A, class B>
-const char* TemplateOf(const ParamTuple2<A, B>& tuple) {
+const char* templateOf(const ParamTuple2<A, B>& tuple) {
     return tuple.parameterTemplate.c_str();
 }
 
-inline bool WriteNames(const ParamTuple0&, char*) { return true; }
+inline bool writeNames(const ParamTuple0&, char*) { return true; }
 template <class A>
-bool WriteNames(const ParamTuple1<A>& tuple, char* names) {
-    if (!FitsSlot(tuple.first)) {
+bool writeNames(const ParamTuple1<A>& tuple, char* names) {
+    if (!fitsSlot(tuple.first)) {
         return false;
     }
-    WriteSlot(names, tuple.first);
+    writeSlot(names, tuple.first);
     return true;
 }
 template <class A, class B>
-bool WriteNames(const ParamTuple2<A, B>& tuple, char* names) {
-    if (!FitsSlot(tuple.first) || !FitsSlot(tuple.second)) {
+bool writeNames(const ParamTuple2<A, B>& tuple, char* names) {
+    if (!fitsSlot(tuple.first) || !fitsSlot(tuple.second)) {
         return false;
     }
-    WriteSlot(names, tuple.first);
-    WriteSlot(names + kNameSlotSize, tuple.second);
+    writeSlot(names, tuple.first);
+    writeSlot(names + kNameSlotSize, tuple.second);
     return true;
 }
 
 template <class A>
-bool Passes(const ParamTuple1<A>& tuple, const Json::Value& params) {
-    return Parameter<A>::accepts(MemberOf(params, tuple.first.c_str()));
+bool passes(const ParamTuple1<A>& tuple, const Json::Value& params) {
+    return Parameter<A>::accepts(memberOf(params, tuple.first.c_str()));
 }
 template <class A, class B>
-bool Passes(const ParamTuple2<A, B>& tuple, const Json::Value& params) {
-    return Parameter<A>::accepts(MemberOf(params, tuple.first.c_str())) &&
-           Parameter<B>::accepts(MemberOf(params, tuple.second.c_str()));
+bool passes(const ParamTuple2<A, B>& tuple, const Json::Value& params) {
+    return Parameter<A>::accepts(memberOf(params, tuple.first.c_str())) &&
+           Parameter<B>::accepts(memberOf(params, tuple.second.c_str()));
 }
 
 template <class C, class M>
-auto CallWith(C* object, M method, const ParamTuple0&, const Json::Value&) {
+auto callWith(C* object, M method, const ParamTuple0&, const Json::Value&) {
     return (object->*method)();
 }
 template <class C, class M, class A>
-auto CallWith(C* object, M method, const ParamTuple1<A>& tuple, const Json::Value& params) {
-    return (object->*method)(Parameter<A>::read(MemberOf(params, tuple.first.c_str())));
+auto callWith(C* object, M method, const ParamTuple1<A>& tuple, const Json::Value& params) {
+    return (object->*method)(Parameter<A>::read(memberOf(params, tuple.first.c_str())));
 }
 template <class C, class M, class A, class B>
-auto CallWith(C* object, M method, const ParamTuple2<A, B>& tuple, const Json::Value& params) {
-    return (object->*method)(Parameter<A>::read(MemberOf(params, tuple.first.c_str())),
-                             Parameter<B>::read(MemberOf(params, tuple.second.c_str())));
+auto callWith(C* object, M method, const ParamTuple2<A, B>& tuple, const Json::Value& params) {
+    return (object->*method)(Parameter<A>::read(memberOf(params, tuple.first.c_str())),
+                             Parameter<B>::read(memberOf(params, tuple.second.c_str())));
 }
 
-inline Json::Value ResultValue(bool result) { return Json::Value(result); }
+inline Json::Value resultValue(bool result) { return Json::Value(result); }
 /// A null text, which a member should never return, reads as "".
-inline Json::Value ResultValue(const char* result) { return Json::Value(result ? result : ""); }
+inline Json::Value resultValue(const char* result) { return Json::Value(result ? result : ""); }
 
 }  // namespace Detail
 
@@ -195,30 +195,30 @@ public:
 
     void* deletingDestructor(unsigned flags) override { return DestroyInSlot0(this, flags); }
 
-    int parameterCount() override { return Tuple::count; }
+    int parameterCount() override { return Tuple::kCount; }
 
-    const char* parameterTemplate() override { return Detail::TemplateOf(tuple); }
+    const char* parameterTemplate() override { return Detail::templateOf(tuple); }
 
     bool parameterNames(char* names, int count) override {
-        if (count != Tuple::count) {
+        if (count != Tuple::kCount) {
             return false;
         }
-        if (Tuple::count > 0 && names == nullptr) {
+        if (Tuple::kCount > 0 && names == nullptr) {
             return false;
         }
-        return Detail::WriteNames(tuple, names);
+        return Detail::writeNames(tuple, names);
     }
 
     bool checkParameters(int count, const char* request) override {
-        if constexpr (Tuple::count == 0) {
+        if constexpr (Tuple::kCount == 0) {
             return count == 0;
         } else {
             try {
                 Json::Value params;
-                if (!Detail::ReadParams(request, params) || count != Tuple::count) {
+                if (!Detail::readParams(request, params) || count != Tuple::kCount) {
                     return false;
                 }
-                return Detail::Passes(tuple, params);
+                return Detail::passes(tuple, params);
             } catch (...) {
                 return false;
             }
@@ -228,16 +228,16 @@ public:
     bool invoke(int requestId, const char* request, ReplyDelegate& reply) override {
         try {
             Json::Value params;
-            if constexpr (Tuple::count > 0) {
-                if (!Detail::ReadParams(request, params)) {
+            if constexpr (Tuple::kCount > 0) {
+                if (!Detail::readParams(request, params)) {
                     return false;
                 }
             }
-            R result = Detail::CallWith(object, method, tuple, params);
+            R result = Detail::callWith(object, method, tuple, params);
             Json::Value answer(Json::objectValue);
             answer["id"] = requestId;
-            answer["result"] = Detail::ResultValue(result);
-            const std::string text = WriteStyledJson(answer);
+            answer["result"] = Detail::resultValue(result);
+            const std::string text = writeStyledJson(answer);
             fastdelegate::guardedCall(reply, text.c_str());
             return true;
         } catch (...) {
@@ -252,29 +252,32 @@ public:
 
 /// Publishes a member without parameters.
 template <class C, class R>
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 IComInterface* MakeComMethod(C* object, R (C::*member)()) {
     return new CComMethod<C, R (C::*)(), ParamTuple0, R>(object, member, ParamTuple0{});
 }
 
 /// Publishes a member with one parameter named `name` (null reads as "").
 template <class C, class R, class A>
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 IComInterface* MakeComMethod(C* object, R (C::*member)(A), const char* name) {
     ParamTuple1<A> tuple{name ? name : "", {}};
     Json::Value defaults(Json::objectValue);
-    Detail::AddDefault<A>(defaults, tuple.first);
-    tuple.parameterTemplate = WriteStyledJson(defaults);
+    Detail::addDefault<A>(defaults, tuple.first);
+    tuple.parameterTemplate = writeStyledJson(defaults);
     return new CComMethod<C, R (C::*)(A), ParamTuple1<A>, R>(object, member, tuple);
 }
 
 /// Publishes a member with two parameters named `first` and `second`.
 template <class C, class R, class A, class B>
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 IComInterface* MakeComMethod(C* object, R (C::*member)(A, B), const char* first,
                              const char* second) {
     ParamTuple2<A, B> tuple{first ? first : "", second ? second : "", {}};
     Json::Value defaults(Json::objectValue);
-    Detail::AddDefault<A>(defaults, tuple.first);
-    Detail::AddDefault<B>(defaults, tuple.second);
-    tuple.parameterTemplate = WriteStyledJson(defaults);
+    Detail::addDefault<A>(defaults, tuple.first);
+    Detail::addDefault<B>(defaults, tuple.second);
+    tuple.parameterTemplate = writeStyledJson(defaults);
     return new CComMethod<C, R (C::*)(A, B), ParamTuple2<A, B>, R>(object, member, tuple);
 }
 

@@ -175,14 +175,14 @@ TEST_F(ComMethodTest, NumberArgumentsAreCheckedAndConverted) {
 // JSON text cannot hold them, but a value the reader builds never reaches an
 // undefined conversion either.
 TEST(NumberArgumentTest, NonFiniteRealsClampAndNanIsZero) {
-    using Foundation::Detail::NumberArgument;
+    using Foundation::Detail::numberArgument;
     const double infinity = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(NumberArgument<int>(Json::Value(std::nan(""))), 0);
-    EXPECT_EQ(NumberArgument<unsigned>(Json::Value(std::nan(""))), 0u);
-    EXPECT_EQ(NumberArgument<int>(Json::Value(infinity)), INT_MAX);
-    EXPECT_EQ(NumberArgument<int>(Json::Value(-infinity)), INT_MIN);
-    EXPECT_EQ(NumberArgument<unsigned>(Json::Value(infinity)), UINT_MAX);
-    EXPECT_EQ(NumberArgument<unsigned>(Json::Value(-infinity)), 0u);
+    EXPECT_EQ(numberArgument<int>(Json::Value(std::nan(""))), 0);
+    EXPECT_EQ(numberArgument<unsigned>(Json::Value(std::nan(""))), 0u);
+    EXPECT_EQ(numberArgument<int>(Json::Value(infinity)), INT_MAX);
+    EXPECT_EQ(numberArgument<int>(Json::Value(-infinity)), INT_MIN);
+    EXPECT_EQ(numberArgument<unsigned>(Json::Value(infinity)), UINT_MAX);
+    EXPECT_EQ(numberArgument<unsigned>(Json::Value(-infinity)), 0u);
 }
 
 TEST_F(ComMethodTest, TextArgumentsMustBeStrings) {
@@ -285,7 +285,7 @@ TEST_F(ComMethodTest, DeepNestingIsRefusedAndFitsAHostStack) {
     bool invokedDeepest = false;
     bool checkedTooDeep = true;
     bool invokedTooDeep = true;
-    ASSERT_TRUE(TestUtil::RunOnStack(TestUtil::kHostStackSize, [&] {
+    ASSERT_TRUE(TestUtil::runOnStack(TestUtil::kHostStackSize, [&] {
         checkedDeepest = split()->checkParameters(1, deepest.c_str());
         invokedDeepest = invoke(*split(), deepest.c_str());
         checkedTooDeep = split()->checkParameters(1, tooDeep.c_str());

@@ -22,6 +22,7 @@ struct MemberTraits<R (C::*)(Args...)> {
 
 /// A delegate bound to (object, Method): MakeDelegate<&C::Method>(object).
 template <auto Method>
+// NOLINTNEXTLINE(readability-identifier-naming): the delegate library's name
 Delegate<typename Detail::MemberTraits<decltype(Method)>::Signature> MakeDelegate(
     typename Detail::MemberTraits<decltype(Method)>::Class* object) {
     using Traits = Detail::MemberTraits<decltype(Method)>;
@@ -31,6 +32,7 @@ Delegate<typename Detail::MemberTraits<decltype(Method)>::Signature> MakeDelegat
 
 /// A delegate bound to a free function; empty for a null function.
 template <class R, class... Args>
+// NOLINTNEXTLINE(readability-identifier-naming): the delegate library's name
 Delegate<R(Args...)> MakeDelegate(R (*function)(Args...)) {
     return Delegate<R(Args...)>::fromFunction(function);
 }

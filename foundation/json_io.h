@@ -17,7 +17,7 @@ namespace Foundation {
 /// Parses `text` with JsonCpp's reader, comments not collected. False, with
 /// `root` unspecified, for a null or unparsable text and for a text nested
 /// deeper than the reader allows (JsonCpp throws there; the throw stays here).
-inline bool ParseJson(const char* text, Json::Value& root) {
+inline bool parseJson(const char* text, Json::Value& root) {
     if (text == nullptr) {
         return false;
     }
@@ -32,7 +32,7 @@ inline bool ParseJson(const char* text, Json::Value& root) {
 /// The styled form: one member per line, three blanks of indentation per
 /// level, " : " between name and value, members in ascending byte order,
 /// short arrays of plain values on one line, a final line feed.
-inline std::string WriteStyledJson(const Json::Value& value) {
+inline std::string writeStyledJson(const Json::Value& value) {
     Json::StyledWriter writer;
     return writer.write(value);
 }
@@ -52,7 +52,7 @@ inline std::string writeCompactJson(const Json::Value& value) {
 /// The member `name` of `value`; null when missing or `value` is no object.
 /// JsonCpp's own member access throws on a value of another kind, and the
 /// peers may send any kind anywhere.
-inline const Json::Value& MemberOf(const Json::Value& value, const char* name) {
+inline const Json::Value& memberOf(const Json::Value& value, const char* name) {
     if (value.isObject()) {
         if (const Json::Value* found = value.find(name, name + std::strlen(name))) {
             return *found;
@@ -62,7 +62,7 @@ inline const Json::Value& MemberOf(const Json::Value& value, const char* name) {
 }
 
 /// The element `index` of `value`; null when missing or `value` is no array.
-inline const Json::Value& ElementOf(const Json::Value& value, Json::ArrayIndex index) {
+inline const Json::Value& elementOf(const Json::Value& value, Json::ArrayIndex index) {
     if (value.isArray() && index < value.size()) {
         return value[index];
     }
@@ -70,7 +70,7 @@ inline const Json::Value& ElementOf(const Json::Value& value, Json::ArrayIndex i
 }
 
 /// The number of elements of `value`: 0 unless it is an array.
-inline Json::ArrayIndex ElementCount(const Json::Value& value) {
+inline Json::ArrayIndex elementCount(const Json::Value& value) {
     return value.isArray() ? value.size() : 0;
 }
 

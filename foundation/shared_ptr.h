@@ -16,6 +16,7 @@ namespace Detail {
 
 /// A block holding the object and a plain deleter function.
 template <class T, class D>
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 class CSPCountedImp_pd final : public CSPCountedBase {
 public:
     CSPCountedImp_pd(T* p, D d) : pointer(p), deleter(d) {

@@ -13,6 +13,7 @@
 namespace Foundation {
 
 /// Destroys and frees a task through its slot 0; null is ignored.
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 inline void DeleteTask(ITask* task) { DeleteThroughSlot0(task); }
 
 /// What a receiver does with a task handed to it: runs it once, then

@@ -10,7 +10,7 @@ namespace Foundation {
 
 /// `value` truncated toward zero and clamped to N's range; NaN gives 0.
 template <class N>
-N TruncateToRange(double value) {
+N truncateToRange(double value) {
     if (std::isnan(value)) {
         return 0;
     }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int length = static_cast<int>(size);
-    std::vector<char> text(static_cast<size_t>(Tamsel::Base64BufferSize(length)));
+    std::vector<char> text(static_cast<size_t>(Tamsel::base64BufferSize(length)));
     const int written = Tamsel::Base64Encode(data, text.data(), length);
     if (written != static_cast<int>(text.size())) std::abort();
     if (text[static_cast<size_t>(written - 1)] != '\0') std::abort();

@@ -14,7 +14,7 @@
 namespace FuzzHost {
 
 /// The module, loaded on first use and kept for the whole run.
-inline const SimulatedHost::LoadedModule& Module() {
+inline const SimulatedHost::LoadedModule& loadedModule() {
     static const SimulatedHost::LoadedModule* module = [] {
         // "OpenPath" finds no opener to start: the search path is empty.
         setenv("PATH", "/nonexistent", 1);
@@ -36,7 +36,7 @@ struct Host : SimulatedHost::Host {
     /// LoadImplObjects and "ImplComLoaded": the subscriber publishes its
     /// methods for the customer "Customer".
     void load() {
-        Module().LoadImplObjects(&framework.context, nullptr);
+        loadedModule().LoadImplObjects(&framework.context, nullptr);
         framework.raiseSignal("ImplComLoaded");
         framework.raiseSignal("PluginInitializedSignal");
     }

@@ -19,16 +19,16 @@ constexpr const char* kServiceAddress = "127.0.0.1";
 /// The first port: the number right behind the first "://", or at the start
 /// of a command line without "://", as decimal text-to-int conversion reads
 /// it (clamped to the int range); below 1 it is kDefaultFirstPort.
-int FirstPort(const char* commandLine);
+int firstPort(const char* commandLine);
 
 /// Runs the calling thread's message loop until the quit message or a
 /// failed retrieval: every task message's task is run and then released,
 /// a null one ignored; every other message is dispatched.
-void RunMessageLoop();
+void runMessageLoop();
 
 /// The main function's body. `serviceLibrary` is the library name ("Pellory"),
 /// `debugOutput` where the three debug strings go. Always answers 0.
-int RunLauncher(LibraryLoader& loader, const char* serviceLibrary, const char* commandLine,
+int runLauncher(LibraryLoader& loader, const char* serviceLibrary, const char* commandLine,
                 void (*debugOutput)(const char*));
 
 }  // namespace Harbex

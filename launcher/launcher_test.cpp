@@ -37,9 +37,9 @@ TEST(FirstPortTest, ReadsTheNumberBehindTheFirstMarker) {
         {"harbex://70000", 70000},  // no upper bound here
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Harbex::FirstPort(c.commandLine), c.port) << '"' << c.commandLine << '"';
+        EXPECT_EQ(Harbex::firstPort(c.commandLine), c.port) << '"' << c.commandLine << '"';
     }
-    EXPECT_EQ(Harbex::FirstPort(nullptr), 23490);
+    EXPECT_EQ(Harbex::firstPort(nullptr), 23490);
 }
 
 // The recording service library's own functions.
@@ -49,18 +49,18 @@ struct FakeService {
     F get(const char* name) const {
         return reinterpret_cast<F>(Platform::findFunction(library, name));
     }
-    void reset(int firstAccepted) const { get<void (*)(int)>("FakeReset")(firstAccepted); }
+    void reset(int firstAccepted) const { get<void (*)(int)>("fakeReset")(firstAccepted); }
     std::vector<int> startPorts() const {
         std::vector<int> ports;
-        for (int i = 0; i < get<int (*)()>("FakeStartCount")(); ++i) {
-            ports.push_back(get<int (*)(int)>("FakeStartPort")(i));
+        for (int i = 0; i < get<int (*)()>("fakeStartCount")(); ++i) {
+            ports.push_back(get<int (*)(int)>("fakeStartPort")(i));
         }
         return ports;
     }
     std::vector<int> stopPorts() const {
         std::vector<int> ports;
-        for (int i = 0; i < get<int (*)()>("FakeStopCount")(); ++i) {
-            ports.push_back(get<int (*)(int)>("FakeStopPort")(i));
+        for (int i = 0; i < get<int (*)()>("fakeStopCount")(); ++i) {
+            ports.push_back(get<int (*)(int)>("fakeStopPort")(i));
         }
         return ports;
     }
@@ -79,7 +79,7 @@ protected:
     // message loop ends at once.
     int launch(const char* commandLine, const char* library = "FakePellory") {
         Platform::postThreadMessage(Platform::currentThreadId(), Platform::kQuitMessage, 0, 0);
-        return Harbex::RunLauncher(loader, library, commandLine, &recordDebug);
+        return Harbex::runLauncher(loader, library, commandLine, &recordDebug);
     }
 
     LibraryLoader loader;
@@ -91,8 +91,8 @@ TEST_F(LauncherTest, FirstPortAcceptedIsStartedOnceAndStopped) {
     EXPECT_EQ(launch("harbex://30000"), 0);
     EXPECT_EQ(service.startPorts(), std::vector<int>{30000});
     EXPECT_EQ(service.stopPorts(), std::vector<int>{30000});
-    EXPECT_STREQ(service.get<const char* (*)(int)>("FakeStartAddress")(0), "127.0.0.1");
-    EXPECT_EQ(service.get<const void* (*)(int)>("FakeStartReserved")(0), nullptr);
+    EXPECT_STREQ(service.get<const char* (*)(int)>("fakeStartAddress")(0), "127.0.0.1");
+    EXPECT_EQ(service.get<const void* (*)(int)>("fakeStartReserved")(0), nullptr);
 }
 
 TEST_F(LauncherTest, ThirdPortAccepted) {
@@ -127,7 +127,7 @@ TEST_F(LauncherTest, MissingServiceLibraryReturnsAtOnce) {
     EXPECT_EQ(launch("harbex://30000", "NoSuchServiceLibrary"), 0);
     EXPECT_TRUE(debugLog.empty());
     // The loop did not run: the quit message is still queued.
-    Harbex::RunMessageLoop();
+    Harbex::runMessageLoop();
 }
 
 TEST_F(LauncherTest, LibraryWithoutTheServiceFunctionsRunsTheLoopOnly) {

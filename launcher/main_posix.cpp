@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     Harbex::Platform::postQuitOnTerminationSignals();
-    return Harbex::RunLauncher(Harbex::LibraryLoader::instance(), "Pellory", commandLine.c_str(),
+    return Harbex::runLauncher(Harbex::LibraryLoader::instance(), "Pellory", commandLine.c_str(),
                                &Harbex::Platform::debugOutput);
 }

@@ -5,6 +5,6 @@
 #include "launcher/launcher.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    return Harbex::RunLauncher(Harbex::LibraryLoader::instance(), "Pellory", commandLine,
+    return Harbex::runLauncher(Harbex::LibraryLoader::instance(), "Pellory", commandLine,
                                &Harbex::Platform::debugOutput);
 }

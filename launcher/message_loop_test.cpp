@@ -55,7 +55,7 @@ TEST(MessageLoopTest, RunsPostedTasksOnItsThreadInArrivalOrder) {
         post(ServiceLibrary::kTaskMessage, new RecordingTask("second", &ranOn[1]));
         post(Platform::kQuitMessage, nullptr);
     });
-    Harbex::RunMessageLoop();
+    Harbex::runMessageLoop();
     poster.join();
     EXPECT_EQ(events, (std::vector<std::string>{"run first", "release first", "run second",
                                                 "release second"}));
@@ -74,7 +74,7 @@ TEST(MessageLoopTest, SameTaskTypePostedTwiceRunsTwice) {
             reinterpret_cast<std::intptr_t>(new RecordingTask(name, &ranOn)));
     }
     Platform::postThreadMessage(self, Platform::kQuitMessage, 0, 0);
-    Harbex::RunMessageLoop();
+    Harbex::runMessageLoop();
     EXPECT_EQ(events, (std::vector<std::string>{"run a", "release a", "run b", "release b"}));
 }
 

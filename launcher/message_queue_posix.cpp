@@ -109,6 +109,7 @@ void postQuitOnTerminationSignals() {
 // libraries the launcher loads (the program is linked with its exports
 // visible): the service library posts its tasks to the main thread's queue
 // through them, as it calls PostThreadMessageA on Windows.
+// NOLINTNEXTLINE(readability-identifier-naming): the Windows API's name
 extern "C" __attribute__((visibility("default"))) int PostThreadMessageA(unsigned long thread,
                                                                          unsigned id,
                                                                          std::uintptr_t wParam,
@@ -116,6 +117,7 @@ extern "C" __attribute__((visibility("default"))) int PostThreadMessageA(unsigne
     return Harbex::Platform::postThreadMessage(thread, id, wParam, lParam) ? 1 : 0;
 }
 
+// NOLINTNEXTLINE(readability-identifier-naming): the Windows API's name
 extern "C" __attribute__((visibility("default"))) unsigned long GetCurrentThreadId() {
     return Harbex::Platform::currentThreadId();
 }

@@ -19,9 +19,10 @@ struct AnsiTextHolder {
 /// Converts NUL-terminated UTF-8 text (null reads as "") to the ANSI code
 /// page, keeps it in `holder` after freeing the holder's previous text, and
 /// returns it. The input may be the holder's previous text. Ill-formed UTF-8 and characters the
-/// code page cannot hold are converted as the system does (see Platform::ConvertUtf8ToAnsi). Never
+/// code page cannot hold are converted as the system does (see Platform::convertUtf8ToAnsi). Never
 /// null: when memory runs out the holder is left empty and the result is a
 /// static "". Valid until the holder's next conversion or destruction.
+// NOLINTNEXTLINE(readability-identifier-naming): the design's name
 char* Utf8ToAnsi(AnsiTextHolder& holder, const char* utf8);
 
 }  // namespace Tamsel

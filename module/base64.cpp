@@ -71,17 +71,17 @@ bool processorHas(Base64Path path) {
     // module's own static initialisation runs before the runtime's.
     __builtin_cpu_init();
     switch (path) {
-    case Base64Path::kScalar:
+    case Base64Path::Scalar:
         return true;
-    case Base64Path::kAvx2:
+    case Base64Path::Avx2:
         return __builtin_cpu_supports("avx2");
-    case Base64Path::kAvx512Vbmi:
+    case Base64Path::Avx512Vbmi:
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vbmi");
     }
     return false;
 #else
-    return path == Base64Path::kScalar;
+    return path == Base64Path::Scalar;
 #endif
 }
 
@@ -89,12 +89,12 @@ BlockEncoder blockEncoderOf(Base64Path path) {
 #if defined(TAMSEL_BASE64_VECTOR_PATHS)
     if (processorHas(path)) {
         switch (path) {
-        case Base64Path::kScalar:
+        case Base64Path::Scalar:
             return noBlocks;
-        case Base64Path::kAvx2:
-            return Base64Blocks::EncodeAvx2;
-        case Base64Path::kAvx512Vbmi:
-            return Base64Blocks::EncodeAvx512Vbmi;
+        case Base64Path::Avx2:
+            return Base64Blocks::encodeAvx2;
+        case Base64Path::Avx512Vbmi:
+            return Base64Blocks::encodeAvx512Vbmi;
         }
     }
 #else
@@ -104,7 +104,7 @@ BlockEncoder blockEncoderOf(Base64Path path) {
 }
 
 Base64Path selectPath() {
-    Base64Path selected = Base64Path::kScalar;
+    Base64Path selected = Base64Path::Scalar;
     for (const Base64Path path : kBase64Paths) {
         if (processorHas(path)) selected = path;
     }
@@ -131,31 +131,31 @@ int encode(BlockEncoder blocks, const unsigned char* input, char* output, int le
 
 }  // namespace
 
-const char* Base64PathName(Base64Path path) {
+const char* base64PathName(Base64Path path) {
     switch (path) {
-    case Base64Path::kScalar:
+    case Base64Path::Scalar:
         return "scalar";
-    case Base64Path::kAvx2:
+    case Base64Path::Avx2:
         return "avx2";
-    case Base64Path::kAvx512Vbmi:
+    case Base64Path::Avx512Vbmi:
         return "avx512vbmi";
     }
     return "";
 }
 
-bool Base64PathAvailable(Base64Path path) { return processorHas(path); }
+bool base64PathAvailable(Base64Path path) { return processorHas(path); }
 
-Base64Path Base64SelectedPath() {
+Base64Path base64SelectedPath() {
     static const Base64Path selected = selectPath();
     return selected;
 }
 
-int Base64EncodeWith(Base64Path path, const unsigned char* input, char* output, int length) {
+int base64EncodeWith(Base64Path path, const unsigned char* input, char* output, int length) {
     return encode(blockEncoderOf(path), input, output, length);
 }
 
 int Base64Encode(const unsigned char* input, char* output, int length) {
-    static const BlockEncoder selected = blockEncoderOf(Base64SelectedPath());
+    static const BlockEncoder selected = blockEncoderOf(base64SelectedPath());
     return encode(selected, input, output, length);
 }
 

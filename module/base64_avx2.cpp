@@ -58,7 +58,7 @@ constexpr std::size_t kStepOutput = 32;
 
 }  // namespace
 
-std::size_t EncodeAvx2(const unsigned char* input, std::size_t length, char* output) {
+std::size_t encodeAvx2(const unsigned char* input, std::size_t length, char* output) {
     std::size_t done = 0;
     for (; length - done >= kStepRead; done += kStepInput, output += kStepOutput) {
         const __m256i text = characters(sixBitIndexes(loadTwelvePerLane(input + done)));

@@ -60,7 +60,7 @@ inline __m512i characters(__m512i bytes, __m512i spreading, __m512i alphabet) {
 
 }  // namespace
 
-std::size_t EncodeAvx512Vbmi(const unsigned char* input, std::size_t length, char* output) {
+std::size_t encodeAvx512Vbmi(const unsigned char* input, std::size_t length, char* output) {
     const __m512i spreading = _mm512_load_si512(kSpreading.bytes);
     const __m512i alphabet = _mm512_load_si512(kAlphabet);
     std::size_t done = 0;

@@ -25,14 +25,14 @@ std::vector<unsigned char> randomBytes(int size) {
 
 void encodeBy(benchmark::State& state, Tamsel::Base64Path path) {
     const int size = static_cast<int>(state.range(0));
-    if (!Tamsel::Base64PathAvailable(path)) {
+    if (!Tamsel::base64PathAvailable(path)) {
         state.SkipWithError("not run: the processor or the build lacks this path");
         return;
     }
     const std::vector<unsigned char> input = randomBytes(size);
-    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(size)));
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::base64BufferSize(size)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Tamsel::Base64EncodeWith(path, input.data(), output.data(), size));
+        benchmark::DoNotOptimize(Tamsel::base64EncodeWith(path, input.data(), output.data(), size));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
@@ -42,8 +42,8 @@ void encodeBy(benchmark::State& state, Tamsel::Base64Path path) {
 void BM_Base64Encode(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<unsigned char> input = randomBytes(size);
-    std::vector<char> output(static_cast<std::size_t>(Tamsel::Base64BufferSize(size)));
-    state.SetLabel(Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
+    std::vector<char> output(static_cast<std::size_t>(Tamsel::base64BufferSize(size)));
+    state.SetLabel(Tamsel::base64PathName(Tamsel::base64SelectedPath()));
     for (auto _ : state) {
         benchmark::DoNotOptimize(Tamsel::Base64Encode(input.data(), output.data(), size));
         benchmark::ClobberMemory();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     for (const int size : kSizes) {
         benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Arg(size);
         for (const Tamsel::Base64Path path : Tamsel::kBase64Paths) {
-            const std::string name = std::string("BM_Base64/") + Tamsel::Base64PathName(path);
+            const std::string name = std::string("BM_Base64/") + Tamsel::base64PathName(path);
             benchmark::RegisterBenchmark(name.c_str(), encodeBy, path)->Arg(size);
         }
         benchmark::RegisterBenchmark("BM_Base64Encode", BM_Base64Encode)->Arg(size);

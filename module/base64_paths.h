@@ -11,29 +11,29 @@
 namespace Tamsel {
 
 enum class Base64Path {
-    kScalar,      // the pair table, two characters per lookup
-    kAvx2,        // 24 bytes to 32 characters per step
-    kAvx512Vbmi,  // 48 bytes to 64 characters per step
+    Scalar,      // the pair table, two characters per lookup
+    Avx2,        // 24 bytes to 32 characters per step
+    Avx512Vbmi,  // 48 bytes to 64 characters per step
 };
 
 /// Every path, slowest first.
-constexpr Base64Path kBase64Paths[] = {Base64Path::kScalar, Base64Path::kAvx2,
-                                       Base64Path::kAvx512Vbmi};
+constexpr Base64Path kBase64Paths[] = {Base64Path::Scalar, Base64Path::Avx2,
+                                       Base64Path::Avx512Vbmi};
 
 /// "scalar", "avx2" or "avx512vbmi".
-const char* Base64PathName(Base64Path path);
+const char* base64PathName(Base64Path path);
 
 /// Whether the path is built into this binary and the processor (and the
 /// operating system, which must save the vector registers) can run it.
 /// The scalar path always can.
-bool Base64PathAvailable(Base64Path path);
+bool base64PathAvailable(Base64Path path);
 
 /// The path Base64Encode uses: the last available one in kBase64Paths.
-Base64Path Base64SelectedPath();
+Base64Path base64SelectedPath();
 
 /// Base64Encode through `path`, with the same contract and the same text.
 /// A path that is not available encodes with the scalar path.
-int Base64EncodeWith(Base64Path path, const unsigned char* input, char* output, int length);
+int base64EncodeWith(Base64Path path, const unsigned char* input, char* output, int length);
 
 namespace Base64Blocks {
 
@@ -45,8 +45,8 @@ namespace Base64Blocks {
 // of its own with the instructions enabled, and must be called only where
 // its path is available.
 
-std::size_t EncodeAvx2(const unsigned char* input, std::size_t length, char* output);
-std::size_t EncodeAvx512Vbmi(const unsigned char* input, std::size_t length, char* output);
+std::size_t encodeAvx2(const unsigned char* input, std::size_t length, char* output);
+std::size_t encodeAvx512Vbmi(const unsigned char* input, std::size_t length, char* output);
 
 }  // namespace Base64Blocks
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Tamsel::Base64BufferSize;
+using Tamsel::base64BufferSize;
 using Tamsel::Base64Path;
 
 /// Six bits at a time, as the text is defined; no tables shared with the
@@ -41,7 +41,7 @@ std::string referenceText(const unsigned char* bytes, std::size_t length) {
 std::vector<Base64Path> availablePaths() {
     std::vector<Base64Path> paths;
     for (const Base64Path path : Tamsel::kBase64Paths) {
-        if (Tamsel::Base64PathAvailable(path)) paths.push_back(path);
+        if (Tamsel::base64PathAvailable(path)) paths.push_back(path);
     }
     return paths;
 }
@@ -69,13 +69,13 @@ std::string encodeAt(Base64Path path, const unsigned char* bytes, std::size_t le
                      std::size_t inputOffset, std::size_t outputOffset) {
     AlignedBlock input(inputOffset + length);
     if (length > 0) std::memcpy(input.bytes + inputOffset, bytes, length);
-    const std::size_t size = static_cast<std::size_t>(Base64BufferSize(static_cast<int>(length)));
+    const std::size_t size = static_cast<std::size_t>(base64BufferSize(static_cast<int>(length)));
     AlignedBlock output(outputOffset + size + kGuard);
     std::memset(output.bytes, kGuardByte, outputOffset + size + kGuard);
     char* text = reinterpret_cast<char*>(output.bytes + outputOffset);
 
     const int result =
-        Tamsel::Base64EncodeWith(path, input.bytes + inputOffset, text, static_cast<int>(length));
+        Tamsel::base64EncodeWith(path, input.bytes + inputOffset, text, static_cast<int>(length));
 
     EXPECT_EQ(result, static_cast<int>(size));
     for (std::size_t i = 0; i < outputOffset; ++i) {
@@ -110,11 +110,11 @@ TEST(Base64PathsTest, ReportsThePathsItRunsAndThoseThisProcessorLacks) {
     std::string ran;
     std::string lacking;
     for (const Base64Path path : Tamsel::kBase64Paths) {
-        std::string& list = Tamsel::Base64PathAvailable(path) ? ran : lacking;
-        list += std::string(list.empty() ? "" : " ") + Tamsel::Base64PathName(path);
+        std::string& list = Tamsel::base64PathAvailable(path) ? ran : lacking;
+        list += std::string(list.empty() ? "" : " ") + Tamsel::base64PathName(path);
     }
     std::printf("[   NOTE   ] Base64 paths tested on %s: %s; selected: %s\n", processor.c_str(),
-                ran.c_str(), Tamsel::Base64PathName(Tamsel::Base64SelectedPath()));
+                ran.c_str(), Tamsel::base64PathName(Tamsel::base64SelectedPath()));
     if (!lacking.empty()) {
         std::printf("[   NOTE   ] Base64 paths NOT TESTED, %s or the build lacks them: %s\n",
                     processor.c_str(), lacking.c_str());
@@ -122,18 +122,18 @@ TEST(Base64PathsTest, ReportsThePathsItRunsAndThoseThisProcessorLacks) {
     RecordProperty("base64_paths_tested", ran);
     RecordProperty("base64_paths_not_tested", lacking);
 
-    EXPECT_TRUE(Tamsel::Base64PathAvailable(Base64Path::kScalar));
+    EXPECT_TRUE(Tamsel::base64PathAvailable(Base64Path::Scalar));
     if (const char* expected = std::getenv("TAMSEL_EXPECTED_BASE64_PATH")) {
-        EXPECT_STREQ(Tamsel::Base64PathName(Tamsel::Base64SelectedPath()), expected);
+        EXPECT_STREQ(Tamsel::base64PathName(Tamsel::base64SelectedPath()), expected);
     }
-    EXPECT_EQ(Tamsel::Base64SelectedPath(), availablePaths().back())
+    EXPECT_EQ(Tamsel::base64SelectedPath(), availablePaths().back())
         << "Base64Encode must use the fastest path the processor has";
 }
 
 TEST(Base64PathsTest, EveryLengthUpTo1000AtEveryAlignmentGivesTheReferenceText) {
     const std::vector<unsigned char> bytes = randomBytes(1000, 1000);
     for (const Base64Path path : availablePaths()) {
-        SCOPED_TRACE(Tamsel::Base64PathName(path));
+        SCOPED_TRACE(Tamsel::base64PathName(path));
         for (std::size_t length = 0; length <= 1000; ++length) {
             const std::string expected = referenceText(bytes.data(), length);
             // Over the 64 input alignments, the output takes each of its 64 too.
@@ -154,7 +154,7 @@ TEST(Base64PathsTest, LengthsAroundTheBlockSizesAtEveryPairOfAlignments) {
                                    68, 93, 95, 96, 97, 99, 111, 112, 113, 114, 115, 116, 160};
     const std::vector<unsigned char> bytes = randomBytes(160, 160);
     for (const Base64Path path : availablePaths()) {
-        SCOPED_TRACE(Tamsel::Base64PathName(path));
+        SCOPED_TRACE(Tamsel::base64PathName(path));
         for (const std::size_t length : lengths) {
             const std::string expected = referenceText(bytes.data(), length);
             for (std::size_t in = 0; in < 64; ++in) {
@@ -184,9 +184,9 @@ TEST(Base64PathsTest, LargeRandomBuffersGiveTheReferenceText) {
         for (const Base64Path path : availablePaths()) {
             EXPECT_EQ(encodeAt(path, bytes.data(), c.length, c.inputOffset, c.outputOffset),
                       expected)
-                << Tamsel::Base64PathName(path) << ", length " << c.length;
+                << Tamsel::base64PathName(path) << ", length " << c.length;
         }
-        std::vector<char> text(static_cast<std::size_t>(Base64BufferSize(c.length)));
+        std::vector<char> text(static_cast<std::size_t>(base64BufferSize(c.length)));
         EXPECT_EQ(Tamsel::Base64Encode(bytes.data(), text.data(), static_cast<int>(c.length)),
                   static_cast<int>(text.size()));
         EXPECT_EQ(text.data(), expected) << "Base64Encode, length " << c.length;
@@ -196,16 +196,16 @@ TEST(Base64PathsTest, LargeRandomBuffersGiveTheReferenceText) {
 TEST(Base64PathsTest, EveryPathRefusesWhatBase64EncodeRefuses) {
     const unsigned char input[4] = {1, 2, 3, 4};
     for (const Base64Path path : availablePaths()) {
-        SCOPED_TRACE(Tamsel::Base64PathName(path));
+        SCOPED_TRACE(Tamsel::base64PathName(path));
         char output[8];
         std::memset(output, kGuardByte, sizeof output);
-        EXPECT_EQ(Tamsel::Base64EncodeWith(path, input, nullptr, 3), 0);
-        EXPECT_EQ(Tamsel::Base64EncodeWith(path, nullptr, output, 3), 1);
-        EXPECT_EQ(Tamsel::Base64EncodeWith(path, input, output, -1), 1);
+        EXPECT_EQ(Tamsel::base64EncodeWith(path, input, nullptr, 3), 0);
+        EXPECT_EQ(Tamsel::base64EncodeWith(path, nullptr, output, 3), 1);
+        EXPECT_EQ(Tamsel::base64EncodeWith(path, input, output, -1), 1);
         EXPECT_EQ(output[0], '\0');
         output[0] = kGuardByte;
         // Too long for an int result: refused before anything is read.
-        EXPECT_EQ(Tamsel::Base64EncodeWith(path, input, output, 1610612734), 0);
+        EXPECT_EQ(Tamsel::base64EncodeWith(path, input, output, 1610612734), 0);
         EXPECT_EQ(output[0], '\0');
         EXPECT_EQ(output[1], kGuardByte);
     }

@@ -9,19 +9,19 @@
 
 namespace {
 
-using Tamsel::Base64BufferSize;
+using Tamsel::base64BufferSize;
 using Tamsel::Base64Encode;
 
 /// Encodes into a buffer of exactly the documented size, followed by a guard
 /// byte that must stay untouched; checks the result against the text.
 std::string encode(const std::string& bytes) {
     const int length = static_cast<int>(bytes.size());
-    std::vector<char> buffer(static_cast<size_t>(Base64BufferSize(length)) + 1, '#');
+    std::vector<char> buffer(static_cast<size_t>(base64BufferSize(length)) + 1, '#');
     const int result =
         Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), buffer.data(), length);
     EXPECT_EQ(buffer.back(), '#') << "wrote beyond the buffer";
     EXPECT_EQ(result, static_cast<int>(std::strlen(buffer.data())) + 1);
-    EXPECT_EQ(result, Base64BufferSize(length));
+    EXPECT_EQ(result, base64BufferSize(length));
     return buffer.data();
 }
 

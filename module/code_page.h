@@ -12,7 +12,7 @@ namespace Platform {
 /// are converted as the system converts them (on Windows both end up as
 /// "?" in the usual code pages); nothing is reported. An empty text when the
 /// system reports no characters; null only when allocation fails.
-char* ConvertUtf8ToAnsi(const char* utf8);
+char* convertUtf8ToAnsi(const char* utf8);
 
 }  // namespace Platform
 }  // namespace Tamsel

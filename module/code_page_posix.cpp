@@ -102,7 +102,7 @@ struct Converter {
 
 }  // namespace
 
-char* ConvertUtf8ToAnsi(const char* utf8) {
+char* convertUtf8ToAnsi(const char* utf8) {
     try {
         Converter converter(nl_langinfo(CODESET));
         if (!converter.valid()) {

@@ -17,7 +17,7 @@ char* emptyText() { return static_cast<char*>(std::calloc(1, 1)); }
 
 }  // namespace
 
-char* ConvertUtf8ToAnsi(const char* utf8) {
+char* convertUtf8ToAnsi(const char* utf8) {
     // The counts include the terminator, since the lengths passed are -1.
     const int wideCount = MultiByteToWideChar(kUtf8CodePage, 0, utf8, -1, nullptr, 0);
     if (wideCount <= 0) {

@@ -32,13 +32,14 @@ void connectSignal(FerrinComponentInterface::HostContext& host, const char* sign
 template <class I>
 Foundation::CSharedPtr<I> lookUpService(FerrinComponentInterface::HostContext& host,
                                         const char* scope = "") {
-    const Foundation::Any found = fastdelegate::guardedCall(host.queryObject, scope, TypeName<I>());
+    const Foundation::Any found =
+        fastdelegate::guardedCall(host.queryObject, scope, typeNameOf<I>());
     return Foundation::AnyCast<Foundation::CSharedPtr<I>>(found);
 }
 
 /// Registers `method` under `name`; without a bound registerMethod the
 /// method object is freed at once.
-inline void RegisterMethod(FerrinComponentInterface::HostContext& host, const char* name,
+inline void registerMethod(FerrinComponentInterface::HostContext& host, const char* name,
                            Foundation::IComInterface* method) {
     try {
         if (!host.registerMethod.empty()) {
@@ -53,7 +54,7 @@ inline void RegisterMethod(FerrinComponentInterface::HostContext& host, const ch
 }
 
 /// Posts `task`; without a bound postTask the task is released unrun.
-inline void PostTask(FerrinComponentInterface::HostContext& host, Foundation::ITask* task) {
+inline void postTask(FerrinComponentInterface::HostContext& host, Foundation::ITask* task) {
     try {
         if (!host.postTask.empty()) {
             host.postTask(task);

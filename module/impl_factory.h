@@ -16,7 +16,7 @@
 namespace Tamsel {
 
 template <class T>
-void CreateImplObject(FerrinComponentInterface::HostContext* hostContext, void (*deleter)(T*)) {
+void createImplObject(FerrinComponentInterface::HostContext* hostContext, void (*deleter)(T*)) {
     if (!hostContext) return;
     Foundation::CSharedPtr<T> object(new T(hostContext), deleter);
     Foundation::Any registered(object);
@@ -28,7 +28,7 @@ void CreateImplObject(FerrinComponentInterface::HostContext* hostContext, void (
         return;
     }
     try {
-        hostContext->registerObject("", TypeName<T>(), registered);
+        hostContext->registerObject("", typeNameOf<T>(), registered);
     } catch (...) {
         // The object's handlers may already be connected: it must outlive them.
         ModuleRegistry::instance().keepUntilUnload(registered);

@@ -31,7 +31,7 @@ void appendObject(std::string& out, const Json::Value& object) {
         first = false;
         const char* end = nullptr;
         const char* name = it.memberName(&end);
-        AppendJsonString(out, name, static_cast<std::size_t>(end - name));
+        appendJsonString(out, name, static_cast<std::size_t>(end - name));
         out += " : ";
         appendValue(out, *it);
     }
@@ -74,7 +74,7 @@ void appendValue(std::string& out, const Json::Value& value) {
         const char* begin = nullptr;
         const char* end = nullptr;
         value.getString(&begin, &end);
-        AppendJsonString(out, begin, static_cast<std::size_t>(end - begin));
+        appendJsonString(out, begin, static_cast<std::size_t>(end - begin));
         break;
     }
     case Json::arrayValue:
@@ -88,7 +88,7 @@ void appendValue(std::string& out, const Json::Value& value) {
 
 }  // namespace
 
-void AppendJsonString(std::string& out, const char* text, std::size_t length) {
+void appendJsonString(std::string& out, const char* text, std::size_t length) {
     static const char hex[] = "0123456789abcdef";
     if (text == nullptr) {
         length = 0;
@@ -132,7 +132,7 @@ void AppendJsonString(std::string& out, const char* text, std::size_t length) {
     out += '"';
 }
 
-std::string WriteOneLineJson(const Json::Value& value) {
+std::string writeOneLineJson(const Json::Value& value) {
     std::string out;
     appendValue(out, value);
     out += '\n';

@@ -21,16 +21,16 @@ namespace Tamsel {
 
 /// JsonCpp's reader without comments: false for null, unparsable or too
 /// deeply nested text; never throws.
-using Foundation::ParseJson;
+using Foundation::parseJson;
 
 /// The styled form, final line feed included.
-using Foundation::WriteStyledJson;
+using Foundation::writeStyledJson;
 
 /// Members and elements of what was read, null where they are missing or
 /// the value is of another kind; never throw.
-using Foundation::ElementCount;
-using Foundation::ElementOf;
-using Foundation::MemberOf;
+using Foundation::elementCount;
+using Foundation::elementOf;
+using Foundation::memberOf;
 
 /// The one-line form of `value`, followed by a line feed.
 ///
@@ -40,11 +40,11 @@ using Foundation::MemberOf;
 /// writers write them (17 significant digits, ".0" added to an integral
 /// value, so they read back as the same double and stay reals); NaN and the
 /// infinities, which JSON cannot hold, are written as null.
-std::string WriteOneLineJson(const Json::Value& value);
+std::string writeOneLineJson(const Json::Value& value);
 
 /// Appends `length` bytes of `text` as a quoted, escaped JSON string in the
 /// one-line form, for callers that write an envelope by hand.
-void AppendJsonString(std::string& out, const char* text, std::size_t length);
+void appendJsonString(std::string& out, const char* text, std::size_t length);
 
 }  // namespace Tamsel
 

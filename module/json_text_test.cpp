@@ -10,14 +10,14 @@
 
 namespace {
 
-using Tamsel::AppendJsonString;
-using Tamsel::ParseJson;
-using Tamsel::WriteOneLineJson;
-using Tamsel::WriteStyledJson;
+using Tamsel::appendJsonString;
+using Tamsel::parseJson;
+using Tamsel::writeOneLineJson;
+using Tamsel::writeStyledJson;
 
 Json::Value parsed(const char* text) {
     Json::Value root;
-    EXPECT_TRUE(ParseJson(text, root)) << text;
+    EXPECT_TRUE(parseJson(text, root)) << text;
     return root;
 }
 
@@ -34,7 +34,7 @@ TEST(OneLineJsonTest, WritesNestedObjectsAndArraysInByteOrder) {
     message["list"].append(false);
     message["Upper"] = -3;
     message["\xc3\xa9"] = 4000000000u;
-    EXPECT_EQ(WriteOneLineJson(message),
+    EXPECT_EQ(writeOneLineJson(message),
               "{ \"Upper\" : -3, \"event\" : \"SnapManagerEvent\", "
               "\"list\" : [ 1, \"two\", {}, [], null, false ], "
               "\"params\" : { \"params\" : { \"buffer\" : \"AAEC\", \"totalLength\" : 5 } }, "
@@ -42,28 +42,28 @@ TEST(OneLineJsonTest, WritesNestedObjectsAndArraysInByteOrder) {
 }
 
 TEST(OneLineJsonTest, WritesPlainValuesAndEmptyContainers) {
-    EXPECT_EQ(WriteOneLineJson(Json::Value(Json::objectValue)), "{}\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(Json::arrayValue)), "[]\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value()), "null\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(true)), "true\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(Json::Int64(-9000000000))), "-9000000000\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(2.0)), "2.0\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(0.5)), "0.5\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(std::nan(""))), "null\n");
-    EXPECT_EQ(WriteOneLineJson(Json::Value(-std::numeric_limits<double>::infinity())), "null\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(Json::objectValue)), "{}\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(Json::arrayValue)), "[]\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value()), "null\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(true)), "true\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(Json::Int64(-9000000000))), "-9000000000\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(2.0)), "2.0\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(0.5)), "0.5\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(std::nan(""))), "null\n");
+    EXPECT_EQ(writeOneLineJson(Json::Value(-std::numeric_limits<double>::infinity())), "null\n");
 }
 
 TEST(OneLineJsonTest, EscapesQuotesBackslashesAndControlsButKeepsHighBytes) {
     // 0xE9 alone is "é" in an ANSI code page and not valid UTF-8.
     const char bytes[] = "a\"b\\c/\b\f\n\r\t\x01\x1f\x7f\xe9\xff\0z";
     const std::string text(bytes, sizeof bytes - 1);
-    EXPECT_EQ(WriteOneLineJson(Json::Value(text)),
+    EXPECT_EQ(writeOneLineJson(Json::Value(text)),
               "\"a\\\"b\\\\c/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xe9\xff\\u0000z\"\n");
 
     std::string out = "{ \"x\" : ";
-    AppendJsonString(out, "q\"\xe9", 3);
+    appendJsonString(out, "q\"\xe9", 3);
     EXPECT_EQ(out, "{ \"x\" : \"q\\\"\xe9\"");
-    AppendJsonString(out, nullptr, 0);
+    appendJsonString(out, nullptr, 0);
     EXPECT_EQ(out, "{ \"x\" : \"q\\\"\xe9\"\"\"");
 }
 
@@ -77,7 +77,7 @@ TEST(OneLineJsonTest, ValidUtf8OutputReadsBackAsTheSameValue) {
     for (const char* document : documents) {
         SCOPED_TRACE(document);
         const Json::Value value = parsed(document);
-        const std::string written = WriteOneLineJson(value);
+        const std::string written = writeOneLineJson(value);
         EXPECT_EQ(written.find('\n'), written.size() - 1);
         EXPECT_EQ(parsed(written.c_str()), value);
     }
@@ -88,17 +88,17 @@ TEST(StyledJsonTest, WritesOneMemberPerLineWithFinalLineFeed) {
     request["method"] = "snapManager.factory.instance";
     request["params"]["channel"] = 1;
     request["id"] = 3;
-    EXPECT_EQ(WriteStyledJson(request),
+    EXPECT_EQ(writeStyledJson(request),
               "{\n   \"id\" : 3,\n   \"method\" : \"snapManager.factory.instance\",\n"
               "   \"params\" : {\n      \"channel\" : 1\n   }\n}\n");
 }
 
 TEST(ParseJsonTest, RefusesNullAndUnparsableText) {
     Json::Value root;
-    EXPECT_FALSE(ParseJson(nullptr, root));
-    EXPECT_FALSE(ParseJson("", root));
-    EXPECT_FALSE(ParseJson("{\"a\" : }", root));
-    EXPECT_TRUE(ParseJson("// a comment\n{\"a\" : 1 /* inline */}", root));
+    EXPECT_FALSE(parseJson(nullptr, root));
+    EXPECT_FALSE(parseJson("", root));
+    EXPECT_FALSE(parseJson("{\"a\" : }", root));
+    EXPECT_TRUE(parseJson("// a comment\n{\"a\" : 1 /* inline */}", root));
     EXPECT_EQ(root["a"].asInt(), 1);
     EXPECT_FALSE(root.hasComment(Json::commentBefore));
 }
@@ -114,10 +114,10 @@ TEST(ParseJsonTest, DeepNestingIsRefusedAndFitsAHostStack) {
 
     bool parsedDeepest = false;
     bool parsedTooDeep = true;
-    ASSERT_TRUE(TestUtil::RunOnStack(TestUtil::kHostStackSize, [&] {
+    ASSERT_TRUE(TestUtil::runOnStack(TestUtil::kHostStackSize, [&] {
         Json::Value root;
-        parsedDeepest = ParseJson(deepest.c_str(), root);
-        parsedTooDeep = ParseJson(tooDeep.c_str(), root);
+        parsedDeepest = parseJson(deepest.c_str(), root);
+        parsedTooDeep = parseJson(tooDeep.c_str(), root);
     }));
     EXPECT_TRUE(parsedDeepest);
     EXPECT_FALSE(parsedTooDeep);

@@ -17,9 +17,9 @@ public:
     ~TrackedObject() { --alive; }
 };
 int TrackedObject::alive = 0;
-void DeleteTrackedObject(TrackedObject* object) { delete object; }
-void CreateTrackedObject(FerrinComponentInterface::HostContext* context, void*) {
-    ::Tamsel::CreateImplObject<TrackedObject>(context, &DeleteTrackedObject);
+void deleteTrackedObject(TrackedObject* object) { delete object; }
+void createTrackedObject(FerrinComponentInterface::HostContext* context, void*) {
+    ::Tamsel::createImplObject<TrackedObject>(context, &deleteTrackedObject);
 }
 }  // namespace Tamsel
 
@@ -75,7 +75,7 @@ TEST_F(RegistryTest, ExistingNeverCreatesTheRegistry) {
 
 TEST_F(RegistryTest, FactoryRegistersTheObjectUnderItsTypeName) {
     SimulatedHost::HostFramework host;
-    Tamsel::CreateTrackedObject(&host.context, nullptr);
+    Tamsel::createTrackedObject(&host.context, nullptr);
     ASSERT_EQ(host.registeredObjects.size(), 1u);
     EXPECT_EQ(host.registeredObjects[0].scope, "");
     EXPECT_EQ(host.registeredObjects[0].typeName, "class Tamsel::TrackedObject");
@@ -90,7 +90,7 @@ TEST_F(RegistryTest, FactoryRegistersTheObjectUnderItsTypeName) {
 
 TEST_F(RegistryTest, UnboundRegisterObjectDestroysTheObjectBeforeReturning) {
     HostContext unbound;
-    Tamsel::CreateTrackedObject(&unbound, nullptr);
+    Tamsel::createTrackedObject(&unbound, nullptr);
     EXPECT_EQ(Tamsel::TrackedObject::alive, 0);
 }
 

@@ -7,7 +7,7 @@
 
 namespace Tamsel {
 
-std::string BuildTypeName(const char* keyword, const std::type_info& type) {
+std::string buildTypeName(const char* keyword, const std::type_info& type) {
     std::string name = keyword;
     name += ' ';
 #if defined(_MSC_VER)

@@ -20,15 +20,15 @@ struct TypeKeyword {
 };
 
 /// "<keyword> <demangled name of type>".
-std::string BuildTypeName(const char* keyword, const std::type_info& type);
+std::string buildTypeName(const char* keyword, const std::type_info& type);
 
 /// The host's type name of T; valid for the life of the module.
 template <class T>
-const char* TypeName() {
+const char* typeNameOf() {
 #if defined(_MSC_VER)
     return typeid(T).name();
 #else
-    static const std::string name = BuildTypeName(TypeKeyword<T>::value, typeid(T));
+    static const std::string name = buildTypeName(TypeKeyword<T>::value, typeid(T));
     return name.c_str();
 #endif
 }

@@ -11,11 +11,11 @@ class CSampleObject {};
 namespace {
 
 TEST(TypeNameTest, InterfacesAreStructsAndObjectsClasses) {
-    EXPECT_STREQ(Tamsel::TypeName<FerrinComponentInterface::IRemoteDeviceMgrSet>(),
+    EXPECT_STREQ(Tamsel::typeNameOf<FerrinComponentInterface::IRemoteDeviceMgrSet>(),
                  "struct FerrinComponentInterface::IRemoteDeviceMgrSet");
-    EXPECT_STREQ(Tamsel::TypeName<FerrinComponentInterface::IMultiNodeDisplayMgrSet>(),
+    EXPECT_STREQ(Tamsel::typeNameOf<FerrinComponentInterface::IMultiNodeDisplayMgrSet>(),
                  "struct FerrinComponentInterface::IMultiNodeDisplayMgrSet");
-    EXPECT_STREQ(Tamsel::TypeName<Tamsel::CSampleObject>(), "class Tamsel::CSampleObject");
+    EXPECT_STREQ(Tamsel::typeNameOf<Tamsel::CSampleObject>(), "class Tamsel::CSampleObject");
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ Json::Value Bridge::describeMethods() {
         }
         const char* templateText = method->parameterTemplate();
         Json::Value parsed;
-        if (templateText && *templateText && Foundation::ParseJson(templateText, parsed)) {
+        if (templateText && *templateText && Foundation::parseJson(templateText, parsed)) {
             entry["template"] = parsed;
         } else {
             entry["template"] = templateText ? templateText : "";

@@ -39,6 +39,7 @@ inline void teardown(role_type role, Pellory::BufferedConnection& connection, er
     teardown(role, connection.next_layer(), error);
 }
 template <class TeardownHandler>
+// NOLINTNEXTLINE(readability-identifier-naming): Boost.Beast finds the hook by this name
 void async_teardown(role_type role, Pellory::BufferedConnection& connection,
                     TeardownHandler&& handler) {
     using websocket::async_teardown;

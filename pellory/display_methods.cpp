@@ -60,10 +60,10 @@ const SimulatedHost::UiElement* surfaceElement(const SimulatedHost::UiLibrary& u
 bool parseInput(const Json::Value& name, SimulatedHost::UserInput& input) {
     using SimulatedHost::UserInput;
     static const std::pair<const char*, UserInput> kInputs[] = {
-        {"click", UserInput::click},
-        {"doubleClick", UserInput::doubleClick},
-        {"restore", UserInput::restore},
-        {"leaveFullscreen", UserInput::leaveFullscreen},
+        {"click", UserInput::Click},
+        {"doubleClick", UserInput::DoubleClick},
+        {"restore", UserInput::Restore},
+        {"leaveFullscreen", UserInput::LeaveFullscreen},
     };
     if (!name.isString()) return false;
     for (const auto& known : kInputs) {
@@ -154,7 +154,7 @@ Json::Value DisplayMethods::input(const Json::Value& params) {
             "\"input\" must be \"click\", \"doubleClick\", \"restore\" or \"leaveFullscreen\""};
     }
     Json::Value result(Json::objectValue);
-    if (input == SimulatedHost::UserInput::leaveFullscreen) {
+    if (input == SimulatedHost::UserInput::LeaveFullscreen) {
         result["view"] = "display";
         result["handled"] = ui.display.deliver(SimulatedHost::inputEvent(input, 0));
         return result;

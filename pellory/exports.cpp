@@ -2,7 +2,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <type_traits>
 
 #include "contract/service_library.h"
 #include "pellory/bridge.h"
@@ -134,7 +133,3 @@ PELLORY_EXPORT void StopBrantel(int port) {
     } catch (...) {
     }
 }
-
-static_assert(std::is_same_v<decltype(&StartBrantel), ServiceLibrary::StartBrantelFunction> &&
-                  std::is_same_v<decltype(&StopBrantel), ServiceLibrary::StopBrantelFunction>,
-              "the exports have the contract's signatures");

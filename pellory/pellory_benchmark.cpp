@@ -28,14 +28,14 @@ namespace {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
+using Tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 /// One web-socket client that reads and counts every frame.
 class CountingClient {
 public:
     explicit CountingClient(int port) {
-        tcp::resolver resolver(io);
+        Tcp::resolver resolver(io);
         net::connect(socket.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
         socket.read_message_max(0);
         socket.handshake("127.0.0.1:" + std::to_string(port), "/ws");
@@ -43,7 +43,7 @@ public:
     }
     ~CountingClient() {
         beast::error_code ignored;
-        socket.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        socket.next_layer().shutdown(Tcp::socket::shutdown_both, ignored);
         if (reader.joinable()) reader.join();
     }
     std::atomic<long> frames{0};
@@ -62,7 +62,7 @@ private:
         }
     }
     net::io_context io;
-    websocket::stream<tcp::socket> socket{io};
+    websocket::stream<Tcp::socket> socket{io};
     std::thread reader;
 };
 
@@ -147,12 +147,12 @@ Result runBridge(int events, std::vector<std::string>* captured) {
 /// The bare send: a Beast server writing the same frames, one after the other.
 Result runBare(int events, const std::vector<std::string>& frames) {
     net::io_context io;
-    tcp::acceptor acceptor(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 23881));
+    Tcp::acceptor acceptor(io, Tcp::endpoint(net::ip::make_address("127.0.0.1"), 23881));
     std::atomic<bool> done{false};
     std::thread server([&] {
-        tcp::socket socket(io);
+        Tcp::socket socket(io);
         acceptor.accept(socket);
-        websocket::stream<tcp::socket> ws(std::move(socket));
+        websocket::stream<Tcp::socket> ws(std::move(socket));
         ws.auto_fragment(false);
         ws.accept();
         ws.text(true);

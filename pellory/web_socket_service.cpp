@@ -12,7 +12,7 @@
 namespace Pellory {
 
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
+using Tcp = net::ip::tcp;
 
 WebSocketService::WebSocketService(int port, HttpPolicy policy)
     : listenPort(port), httpPolicy(std::move(policy)) {}
@@ -26,8 +26,8 @@ std::unique_ptr<WebSocketService> WebSocketService::listen(const char* address, 
     if (error || !where.is_loopback()) return nullptr;
 
     std::unique_ptr<WebSocketService> service(new WebSocketService(port, std::move(policy)));
-    tcp::acceptor& acceptor = service->acceptor;
-    const tcp::endpoint endpoint(where, static_cast<unsigned short>(port));
+    Tcp::acceptor& acceptor = service->acceptor;
+    const Tcp::endpoint endpoint(where, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol(), error);
     if (error) return nullptr;
     try {
@@ -66,7 +66,7 @@ bool WebSocketService::run(Handlers handlers) {
 WebSocketService::~WebSocketService() { stop(); }
 
 void WebSocketService::acceptNext() {
-    acceptor.async_accept(io, [this](boost::system::error_code error, tcp::socket socket) {
+    acceptor.async_accept(io, [this](boost::system::error_code error, Tcp::socket socket) {
         if (error == net::error::operation_aborted || !acceptor.is_open()) return;
         if (!error) {
             onAccepted(std::move(socket));
@@ -88,12 +88,12 @@ void WebSocketService::acceptNext() {
     });
 }
 
-void WebSocketService::onAccepted(tcp::socket socket) {
+void WebSocketService::onAccepted(Tcp::socket socket) {
     // The service's messages are small and often come in pairs (a reply,
     // then the message the call caused): Nagle's algorithm would hold the
     // second until the client acknowledges the first.
     boost::system::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
+    socket.set_option(Tcp::no_delay(true), ignored);
     auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
     std::shared_ptr<HttpConnection> oldest;
     {

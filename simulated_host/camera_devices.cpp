@@ -55,10 +55,10 @@ struct Filter {
 
 /// The channel and event of an attach or detach request's filter.
 bool readFilter(const Json::Value& request, Filter& filter) {
-    const Json::Value& params = Foundation::MemberOf(request, "params");
-    const Json::Value& inner = Foundation::MemberOf(params, "filter");
-    const Json::Value& channel = Foundation::ElementOf(Foundation::MemberOf(inner, "Channels"), 0);
-    const Json::Value& event = Foundation::ElementOf(Foundation::MemberOf(inner, "Events"), 0);
+    const Json::Value& params = Foundation::memberOf(request, "params");
+    const Json::Value& inner = Foundation::memberOf(params, "filter");
+    const Json::Value& channel = Foundation::elementOf(Foundation::memberOf(inner, "Channels"), 0);
+    const Json::Value& event = Foundation::elementOf(Foundation::memberOf(inner, "Events"), 0);
     if (!channel.isInt() || !event.isString()) return false;
     filter.channel = channel.asInt();
     filter.event = event.asString();
@@ -66,7 +66,7 @@ bool readFilter(const Json::Value& request, Filter& filter) {
 }
 
 std::string methodOf(const Json::Value& request) {
-    const Json::Value& method = Foundation::MemberOf(request, "method");
+    const Json::Value& method = Foundation::memberOf(request, "method");
     return method.isString() ? method.asString() : "";
 }
 
@@ -134,7 +134,7 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
                                 int) {
     host.logCall("sendRequest " + std::to_string(deviceId));
     Json::Value request;
-    if (!Foundation::ParseJson(text, request) || !request.isObject()) return false;
+    if (!Foundation::parseJson(text, request) || !request.isObject()) return false;
     const std::string method = methodOf(request);
     Json::Value reply(Json::objectValue);
     if (method == "snapManager.factory.instance") {
@@ -149,9 +149,9 @@ bool CameraDevices::sendRequest(unsigned deviceId, const char* text, char* buffe
         }
         if (!camera) return false;  // no such device: the request goes nowhere
         const Json::Value& name =
-            Foundation::MemberOf(Foundation::MemberOf(request, "params"), "name");
+            Foundation::memberOf(Foundation::memberOf(request, "params"), "name");
         const Json::Value& config = name.isString()
-                                        ? Foundation::MemberOf(camera->configs, name.asCString())
+                                        ? Foundation::memberOf(camera->configs, name.asCString())
                                         : Json::Value::nullSingleton();
         reply["result"] = !config.isNull();
         reply["params"] = config;
@@ -167,11 +167,11 @@ bool CameraDevices::sendAttachRequest(unsigned deviceId, const char* text, char*
     host.logCall("sendAttachRequest " + std::to_string(deviceId));
     Json::Value request;
     Filter filter;
-    if (!handler || handler->empty() || !Foundation::ParseJson(text, request) ||
+    if (!handler || handler->empty() || !Foundation::parseJson(text, request) ||
         methodOf(request) != "snapManager.attachFileProc" || !readFilter(request, filter)) {
         return false;
     }
-    const Json::Value& object = Foundation::MemberOf(request, "object");
+    const Json::Value& object = Foundation::memberOf(request, "object");
     std::unique_lock<std::mutex> lock(mutex);
     const Camera* camera = nullptr;
     for (const Camera& candidate : setup.cameras) {
@@ -214,7 +214,7 @@ bool CameraDevices::sendDetachRequest(unsigned deviceId, const char* text, char*
     host.logCall("sendDetachRequest " + std::to_string(deviceId));
     Json::Value request;
     Filter filter;
-    if (!Foundation::ParseJson(text, request) ||
+    if (!Foundation::parseJson(text, request) ||
         methodOf(request) != "snapManager.detachFileProc" || !readFilter(request, filter)) {
         return false;
     }

@@ -29,7 +29,7 @@ struct EventSink {
         std::chrono::system_clock::time_point received;
         Json::Value record() const {
             Json::Value event;
-            EXPECT_TRUE(Foundation::ParseJson(text.c_str(), event));
+            EXPECT_TRUE(Foundation::parseJson(text.c_str(), event));
             return event["params"]["info"]["Events"][0];
         }
     };
@@ -61,7 +61,7 @@ std::string fileProc(const char* method, int channel, const char* event) {
     request["params"]["filter"]["Channels"].append(channel);
     request["params"]["filter"]["Events"].append(event);
     request["params"]["proc"] = true;
-    return Foundation::WriteStyledJson(request);
+    return Foundation::writeStyledJson(request);
 }
 
 Scenario fastScenario() {
@@ -81,18 +81,18 @@ TEST(CameraDevicesTest, AnswersInstanceAndConfigRequests) {
     ASSERT_TRUE(cameras.slots.sendRequest(
         0, R"({"method":"snapManager.factory.instance","params":0})", reply, 1023, 20000));
     Json::Value parsed;
-    ASSERT_TRUE(Foundation::ParseJson(reply, parsed));
+    ASSERT_TRUE(Foundation::parseJson(reply, parsed));
     EXPECT_GE(parsed["result"].asUInt(), 1u);
 
     ASSERT_TRUE(cameras.slots.sendRequest(
         7, R"({"method":"configManager.getConfig","params":{"name":"Snap"}})", reply, 1023, 20000));
-    ASSERT_TRUE(Foundation::ParseJson(reply, parsed));
+    ASSERT_TRUE(Foundation::parseJson(reply, parsed));
     EXPECT_TRUE(parsed["result"].asBool());
     EXPECT_EQ(parsed["params"]["Format"].asString(), "BMP");
 
     ASSERT_TRUE(cameras.slots.sendRequest(
         7, R"({"method":"configManager.getConfig","params":{"name":"None"}})", reply, 1023, 20000));
-    ASSERT_TRUE(Foundation::ParseJson(reply, parsed));
+    ASSERT_TRUE(Foundation::parseJson(reply, parsed));
     EXPECT_FALSE(parsed["result"].asBool());
     // No such device, and a reply that does not fit: refused.
     EXPECT_FALSE(cameras.slots.sendRequest(

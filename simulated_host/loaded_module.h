@@ -23,10 +23,13 @@ public:
     /// True when the library loaded and all four exports were found.
     bool ready() const;
 
+    // The four exports, called by their own names.
+    // NOLINTBEGIN(readability-identifier-naming): the contract's names
     void CheckModule() const;
     void InitModule(void* argument) const;
     bool LoadImplObjects(FerrinComponentInterface::HostContext* hostContext, void* reserved) const;
     void ClearModule(void* argument) const;
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     void* library;

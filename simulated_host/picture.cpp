@@ -16,12 +16,12 @@ void putLittleEndian(std::vector<unsigned char>& out, std::size_t at, std::uint3
 }  // namespace
 
 const char* formatName(PictureFormat format) {
-    return format == PictureFormat::bmp ? "BMP" : "JPEG";
+    return format == PictureFormat::Bmp ? "BMP" : "JPEG";
 }
 
 std::optional<PictureFormat> formatNamed(const std::string& name) {
-    if (name == "JPEG") return PictureFormat::jpeg;
-    if (name == "BMP") return PictureFormat::bmp;
+    if (name == "JPEG") return PictureFormat::Jpeg;
+    if (name == "BMP") return PictureFormat::Bmp;
     return std::nullopt;
 }
 
@@ -56,7 +56,7 @@ std::vector<unsigned char> encodeBmp(const Image& image) {
 }
 
 std::vector<unsigned char> encodePicture(const Image& image, PictureFormat format, int quality) {
-    return format == PictureFormat::bmp ? encodeBmp(image) : encodeJpeg(image, quality);
+    return format == PictureFormat::Bmp ? encodeBmp(image) : encodeJpeg(image, quality);
 }
 
 std::string crc32Text(const unsigned char* data, std::size_t length) {

@@ -22,7 +22,7 @@ struct Image {
     unsigned char* at(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 
-enum class PictureFormat { jpeg, bmp };
+enum class PictureFormat { Jpeg, Bmp };
 
 /// "JPEG" or "BMP", as the event document names the format.
 const char* formatName(PictureFormat format);

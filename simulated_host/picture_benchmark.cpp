@@ -39,8 +39,8 @@ void encode(benchmark::State& state, PictureFormat format) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void encodeJpeg(benchmark::State& state) { encode(state, PictureFormat::jpeg); }
-void encodeBmp(benchmark::State& state) { encode(state, PictureFormat::bmp); }
+void encodeJpeg(benchmark::State& state) { encode(state, PictureFormat::Jpeg); }
+void encodeBmp(benchmark::State& state) { encode(state, PictureFormat::Bmp); }
 
 BENCHMARK(drawScene)->Args({640, 480})->Args({320, 240})->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeJpeg)->Args({640, 480})->Args({320, 240})->Unit(benchmark::kMillisecond);

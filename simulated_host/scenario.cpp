@@ -99,7 +99,7 @@ public:
     /// An integer from low to high; a member left out keeps `out`.
     bool integer(const Json::Value& object, const std::string& path, const char* name,
                  long long low, long long high, long long& out, bool required = false) {
-        const Json::Value& value = Foundation::MemberOf(object, name);
+        const Json::Value& value = Foundation::memberOf(object, name);
         const std::string at = member(path, name);
         if (value.isNull() && !required) return true;
         if (!value.isInt64() || value.asInt64() < low || value.asInt64() > high) {
@@ -119,7 +119,7 @@ public:
 
     bool text(const Json::Value& object, const std::string& path, const char* name,
               std::string& out, bool required = false) {
-        const Json::Value& value = Foundation::MemberOf(object, name);
+        const Json::Value& value = Foundation::memberOf(object, name);
         if (value.isNull() && !required) return true;
         if (!value.isString()) return fail(member(path, name), "must be text, not " + shown(value));
         out = value.asString();
@@ -140,7 +140,7 @@ public:
         if (!text(entry, path, "name", camera.name)) return false;
 
         const std::string channelsPath = member(path, "channels");
-        const Json::Value& channels = Foundation::MemberOf(entry, "channels");
+        const Json::Value& channels = Foundation::memberOf(entry, "channels");
         if (!array(channels, channelsPath, true)) return false;
         for (Json::ArrayIndex i = 0; i < channels.size(); ++i) {
             const Json::Value& channel = channels[i];
@@ -156,7 +156,7 @@ public:
         }
 
         const std::string eventsPath = member(path, "events");
-        const Json::Value& events = Foundation::MemberOf(entry, "events");
+        const Json::Value& events = Foundation::memberOf(entry, "events");
         if (!events.isNull() && !array(events, eventsPath, false)) return false;
         for (Json::ArrayIndex i = 0; i < events.size(); ++i) {
             const std::string at = element(eventsPath, i);
@@ -189,7 +189,7 @@ public:
                         "must be \"JPEG\" or \"BMP\", not \"" + format + "\"");
         }
 
-        const Json::Value& configs = Foundation::MemberOf(entry, "configs");
+        const Json::Value& configs = Foundation::memberOf(entry, "configs");
         if (!configs.isNull() && !configs.isObject()) {
             return fail(member(path, "configs"), "must be an object, not " + shown(configs));
         }
@@ -205,7 +205,7 @@ public:
             !integer(root, "", "nodeCount", 0, Scenario::kMaxNodes, scenario.nodeCount)) {
             return false;
         }
-        const Json::Value& cameras = Foundation::MemberOf(root, "cameras");
+        const Json::Value& cameras = Foundation::memberOf(root, "cameras");
         if (!cameras.isNull()) {
             if (!array(cameras, "cameras", false)) return false;
             scenario.cameras.clear();
@@ -232,7 +232,7 @@ public:
                 scenario.cameras.push_back(std::move(made));
             }
         }
-        const Json::Value& nodes = Foundation::MemberOf(root, "nodeCameras");
+        const Json::Value& nodes = Foundation::memberOf(root, "nodeCameras");
         if (!nodes.isNull() && !array(nodes, "nodeCameras", false)) return false;
         for (Json::ArrayIndex i = 0; i < nodes.size(); ++i) {
             const std::string at = element("nodeCameras", i);

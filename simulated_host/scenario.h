@@ -32,7 +32,7 @@ struct Camera {
     Json::Value configs{Json::objectValue};
     int pictureWidth = 640;
     int pictureHeight = 480;
-    PictureFormat pictureFormat = PictureFormat::jpeg;
+    PictureFormat pictureFormat = PictureFormat::Jpeg;
     int pictureQuality = 80;  ///< JPEG quality, 1 to 100
 
     /// The event of that code, or null.

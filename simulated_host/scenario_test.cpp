@@ -20,7 +20,7 @@ TEST(ScenarioTest, DefaultShowsEveryLayout) {
         EXPECT_EQ(camera.channels.size(), 2u);
         EXPECT_EQ(camera.pictureWidth, 640);
         EXPECT_EQ(camera.pictureHeight, 480);
-        EXPECT_EQ(camera.pictureFormat, SimulatedHost::PictureFormat::jpeg);
+        EXPECT_EQ(camera.pictureFormat, SimulatedHost::PictureFormat::Jpeg);
         ASSERT_TRUE(camera.event("Snapshot"));
         EXPECT_EQ(camera.event("Snapshot")->intervalMs, 3000);
         ASSERT_TRUE(camera.event("CitizenPictureCompare"));
@@ -47,7 +47,7 @@ TEST(ScenarioTest, KeepsTheDefaultsOfWhatItLeavesOut) {
     ASSERT_TRUE(own.has_value()) << error;
     const auto& camera = own->cameras.at(0);
     EXPECT_EQ(camera.name, "Camera 5");
-    EXPECT_EQ(camera.pictureFormat, SimulatedHost::PictureFormat::bmp);
+    EXPECT_EQ(camera.pictureFormat, SimulatedHost::PictureFormat::Bmp);
     EXPECT_EQ(camera.pictureQuality, 50);
     EXPECT_TRUE(camera.events.empty());
     EXPECT_EQ(camera.configs["Snap"]["Format"].asString(), "BMP");

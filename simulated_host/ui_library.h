@@ -37,10 +37,10 @@ struct Geometry {
 /// The user's input as the library reports it to a view's handler: the
 /// event kind of the record it hands over.
 enum class UserInput {
-    click = 5,             ///< a click on a view
-    doubleClick = 7,       ///< a double-click on a view (after its clicks)
-    restore = 8,           ///< the restore gesture on a view (the right button)
-    leaveFullscreen = 15,  ///< the key that leaves fullscreen, on the display view
+    Click = 5,             ///< a click on a view
+    DoubleClick = 7,       ///< a double-click on a view (after its clicks)
+    Restore = 8,           ///< the restore gesture on a view (the right button)
+    LeaveFullscreen = 15,  ///< the key that leaves fullscreen, on the display view
 };
 
 /// The record the library hands a handler for `input` on the view `viewId`;

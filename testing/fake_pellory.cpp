@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/service_library.h"
+
 #if defined(_WIN32)
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 #else
@@ -27,7 +29,7 @@ FAKE_EXPORT int StartBrantel(const char* address, int port, void* reserved) {
 FAKE_EXPORT void StopBrantel(int port) { stopPorts.push_back(port); }
 
 /// Forgets every call and accepts ports from `firstAccepted` on (0: none).
-FAKE_EXPORT void FakeReset(int firstAccepted) {
+FAKE_EXPORT void fakeReset(int firstAccepted) {
     acceptFrom = firstAccepted;
     startPorts.clear();
     startAddresses.clear();
@@ -35,9 +37,9 @@ FAKE_EXPORT void FakeReset(int firstAccepted) {
     stopPorts.clear();
 }
 
-FAKE_EXPORT int FakeStartCount() { return static_cast<int>(startPorts.size()); }
-FAKE_EXPORT int FakeStartPort(int i) { return startPorts.at(i); }
-FAKE_EXPORT const char* FakeStartAddress(int i) { return startAddresses.at(i).c_str(); }
-FAKE_EXPORT const void* FakeStartReserved(int i) { return startReserved.at(i); }
-FAKE_EXPORT int FakeStopCount() { return static_cast<int>(stopPorts.size()); }
-FAKE_EXPORT int FakeStopPort(int i) { return stopPorts.at(i); }
+FAKE_EXPORT int fakeStartCount() { return static_cast<int>(startPorts.size()); }
+FAKE_EXPORT int fakeStartPort(int i) { return startPorts.at(i); }
+FAKE_EXPORT const char* fakeStartAddress(int i) { return startAddresses.at(i).c_str(); }
+FAKE_EXPORT const void* fakeStartReserved(int i) { return startReserved.at(i); }
+FAKE_EXPORT int fakeStopCount() { return static_cast<int>(stopPorts.size()); }
+FAKE_EXPORT int fakeStopPort(int i) { return stopPorts.at(i); }

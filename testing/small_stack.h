@@ -20,7 +20,7 @@ constexpr std::size_t kHostStackSize = 1 << 20;
 
 /// Runs `body` on a new thread with `stackSize` bytes of stack and waits for
 /// it. False if the thread could not be started.
-inline bool RunOnStack(std::size_t stackSize, const std::function<void()>& body) {
+inline bool runOnStack(std::size_t stackSize, const std::function<void()>& body) {
 #if defined(_WIN32)
     struct Start {
         static DWORD WINAPI run(LPVOID argument) {

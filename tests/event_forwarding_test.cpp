@@ -37,7 +37,7 @@ std::string chunkMessage(const std::string& buffer, long long covered, const std
 
 std::string base64Text(const Bytes& bytes) {
     std::string text(
-        static_cast<size_t>(Tamsel::Base64BufferSize(static_cast<long long>(bytes.size()))), '\0');
+        static_cast<size_t>(Tamsel::base64BufferSize(static_cast<long long>(bytes.size()))), '\0');
     const int total = Tamsel::Base64Encode(bytes.data(), &text[0], static_cast<int>(bytes.size()));
     text.resize(static_cast<size_t>(total - 1));
     return text;

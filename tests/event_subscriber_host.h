@@ -16,7 +16,7 @@
 namespace EventSubscriberTesting {
 
 /// An attach or detach request text, as the device receives it.
-inline std::string FileProcRequest(const std::string& method, const std::string& object,
+inline std::string fileProcRequest(const std::string& method, const std::string& object,
                                    const std::string& channels, const std::string& events) {
     return "{\n"
            "   \"method\" : \"" +

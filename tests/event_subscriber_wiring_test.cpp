@@ -100,16 +100,16 @@ TEST_F(EventSubscriberWiringTest, NoCustomerNameOrNoServiceObjectPublishesNothin
         {"null name", [](auto&, auto& info) { info.customerName.reset(); }},
         {"unbound name", [](auto&, auto& info) { info.slots.getCustomerName = {}; }},
         {"no remote device service object",
-         [](auto& framework, auto&) {
-             framework.template provideEmpty<FerrinComponentInterface::IRemoteDeviceMgrSet>();
+         [](auto& host, auto&) {
+             host.template provideEmpty<FerrinComponentInterface::IRemoteDeviceMgrSet>();
          }},
         {"no device manager object",
-         [](auto& framework, auto&) {
-             framework.template provideEmpty<FerrinComponentInterface::IDeviceManagerSet>();
+         [](auto& host, auto&) {
+             host.template provideEmpty<FerrinComponentInterface::IDeviceManagerSet>();
          }},
         {"no customer information object",
-         [](auto& framework, auto&) {
-             framework.template provideEmpty<FerrinComponentInterface::ICustomerInfoSet>();
+         [](auto& host, auto&) {
+             host.template provideEmpty<FerrinComponentInterface::ICustomerInfoSet>();
          }},
     };
     for (const auto& [name, setup] : cases) {
@@ -178,7 +178,7 @@ TEST_F(EventSubscriberWiringTest, ExitSignalDetachesAllOnChannelMinusOne) {
     const auto requests = devices.requests();
     ASSERT_EQ(requests.size(), 2u);
     // The request of the example: instance 12, channel -1, event "All".
-    EXPECT_EQ(requests[1].text, EventSubscriberTesting::FileProcRequest(
+    EXPECT_EQ(requests[1].text, EventSubscriberTesting::fileProcRequest(
                                     "snapManager.detachFileProc", "12", "-1", "\"All\""));
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 using EventSubscriberTesting::EventSubscriberHost;
-using EventSubscriberTesting::FileProcRequest;
+using EventSubscriberTesting::fileProcRequest;
 using Strings = std::vector<std::string>;
 
 const std::string kTrueReply = "{\n   \"id\" : 1,\n   \"result\" : true\n}\n";
@@ -42,7 +42,7 @@ TEST_F(EventSubscriptionTest, SubscribeSendsInstanceThenAttachRequest) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].text, kInstanceRequest);
     EXPECT_EQ(requests[1].text,
-              FileProcRequest("snapManager.attachFileProc", "7", "2", "\"VideoMotion\""));
+              fileProcRequest("snapManager.attachFileProc", "7", "2", "\"VideoMotion\""));
     for (const auto& request : requests) {
         EXPECT_EQ(request.deviceId, 5u);
         EXPECT_EQ(request.capacity, 1023);
@@ -67,7 +67,7 @@ TEST_F(EventSubscriptionTest, UnsubscribeSendsNegativeChannelsAsTheyAre) {
               (Strings{"getDeviceID", "sendRequest 4294967294 snapManager.factory.instance",
                        "getDeviceID", "sendDetachRequest 4294967294 snapManager.detachFileProc"}));
     const std::string expected =
-        FileProcRequest("snapManager.detachFileProc", "0", "-3", "\"Caf\\u00e9\"");
+        fileProcRequest("snapManager.detachFileProc", "0", "-3", "\"Caf\\u00e9\"");
     const auto requests = devices.requests();
     EXPECT_EQ(requests.back().text, expected);
     EXPECT_EQ(requests.back().capacity, 1023);
@@ -140,7 +140,7 @@ TEST_F(EventSubscriptionTest, UnboundDeviceServicesStillSendTheFileProcRequest) 
     EXPECT_EQ(call("SubscribeEvent", R"({"channel":1,"event":"All"})"), kTrueReply);
     EXPECT_EQ(log.calls(), (Strings{"sendAttachRequest 0 snapManager.attachFileProc"}));
     EXPECT_EQ(devices.requests().back().text,
-              FileProcRequest("snapManager.attachFileProc", "0", "1", "\"All\""));
+              fileProcRequest("snapManager.attachFileProc", "0", "1", "\"All\""));
 }
 
 // --- the configuration query -------------------------------------------------

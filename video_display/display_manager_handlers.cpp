@@ -7,66 +7,66 @@ namespace Tamsel {
 
 using fastdelegate::guardedCall;
 
-int CMultiNodeVideoDisplay::OnNodeTotal() { return nodeTotal; }
+int CMultiNodeVideoDisplay::onNodeTotal() { return nodeTotal; }
 
-bool CMultiNodeVideoDisplay::OnQueryTrue() { return true; }
+bool CMultiNodeVideoDisplay::onQueryTrue() { return true; }
 
-int CMultiNodeVideoDisplay::OnQueryZero(int) { return 0; }
+int CMultiNodeVideoDisplay::onQueryZero(int) { return 0; }
 
-int CMultiNodeVideoDisplay::OnSelectedViewId() {
+int CMultiNodeVideoDisplay::onSelectedViewId() {
     const NodeRecord* node = nodeAt(split.selected);
     return node ? node->imageViewId : -1;
 }
 
-int CMultiNodeVideoDisplay::OnSelectedViewHandle() {
+int CMultiNodeVideoDisplay::onSelectedViewHandle() {
     return containAtEdge(0, [&] {
         const NodeRecord* node = nodeAt(split.selected);
         return node && node->imageView ? node->imageView->handle() : 0;
     });
 }
 
-int CMultiNodeVideoDisplay::OnViewIdAt(int index, int) {
+int CMultiNodeVideoDisplay::onViewIdAt(int index, int) {
     if (!split.answersViewAt(index)) return -1;
     const NodeRecord* node = nodeAt(index);
     return node ? node->imageViewId : -1;
 }
 
-int CMultiNodeVideoDisplay::OnViewHandle(int viewId) {
+int CMultiNodeVideoDisplay::onViewHandle(int viewId) {
     return containAtEdge(0, [&] {
         const NodeRecord* node = findNode(viewId);
         return node && node->imageView ? node->imageView->handle() : 0;
     });
 }
 
-int CMultiNodeVideoDisplay::OnSetViewValue(int viewId, int value) {
+int CMultiNodeVideoDisplay::onSetViewValue(int viewId, int value) {
     return containAtEdge(0, [&] {
         const NodeRecord* node = findNode(viewId);
         return node && node->imageView ? node->imageView->setValue(value) : 0;
     });
 }
 
-bool CMultiNodeVideoDisplay::OnSetViewValueFlag(int viewId, int value) {
+bool CMultiNodeVideoDisplay::onSetViewValueFlag(int viewId, int value) {
     return containAtEdge(false, [&] {
         const NodeRecord* node = findNode(viewId);
         return node && node->imageView ? node->imageView->setValueFlag(value, true) : false;
     });
 }
 
-CMultiNodeVideoDisplay::Rect CMultiNodeVideoDisplay::OnViewBounds(int viewId) {
+CMultiNodeVideoDisplay::Rect CMultiNodeVideoDisplay::onViewBounds(int viewId) {
     return containAtEdge(Rect{}, [&] {
         const NodeRecord* node = findNode(viewId);
         return node && node->imageView ? node->imageView->bounds() : Rect{};
     });
 }
 
-CMultiNodeVideoDisplay::Rect CMultiNodeVideoDisplay::OnViewAltBounds(int viewId) {
+CMultiNodeVideoDisplay::Rect CMultiNodeVideoDisplay::onViewAltBounds(int viewId) {
     return containAtEdge(Rect{}, [&] {
         const NodeRecord* node = findNode(viewId);
         return node && node->imageView ? node->imageView->altBounds() : Rect{};
     });
 }
 
-int CMultiNodeVideoDisplay::OnNodeIndexOf(int viewId) {
+int CMultiNodeVideoDisplay::onNodeIndexOf(int viewId) {
     const NodeRecord* node = findNode(viewId);
     return node ? node->index : -1;
 }

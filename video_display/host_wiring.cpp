@@ -66,19 +66,19 @@ bool CMultiNodeVideoDisplay::WireHostInterfaces(const char* customer) {
 
     IMultiNodeDisplayMgrSet& slots = *displayMgr;
     slots.relayout = MakeDelegate<&CMultiNodeVideoDisplay::Relayout>(this);
-    slots.selectedViewId = MakeDelegate<&CMultiNodeVideoDisplay::OnSelectedViewId>(this);
-    slots.selectedViewHandle = MakeDelegate<&CMultiNodeVideoDisplay::OnSelectedViewHandle>(this);
-    slots.viewHandle = MakeDelegate<&CMultiNodeVideoDisplay::OnViewHandle>(this);
+    slots.selectedViewId = MakeDelegate<&CMultiNodeVideoDisplay::onSelectedViewId>(this);
+    slots.selectedViewHandle = MakeDelegate<&CMultiNodeVideoDisplay::onSelectedViewHandle>(this);
+    slots.viewHandle = MakeDelegate<&CMultiNodeVideoDisplay::onViewHandle>(this);
     slots.selectView = MakeDelegate<&CMultiNodeVideoDisplay::SelectViewByIndex>(this);
-    slots.nodeTotal = MakeDelegate<&CMultiNodeVideoDisplay::OnNodeTotal>(this);
-    slots.queryTrue = MakeDelegate<&CMultiNodeVideoDisplay::OnQueryTrue>(this);
-    slots.setViewValue = MakeDelegate<&CMultiNodeVideoDisplay::OnSetViewValue>(this);
-    slots.setViewValueFlag = MakeDelegate<&CMultiNodeVideoDisplay::OnSetViewValueFlag>(this);
-    slots.viewBounds = MakeDelegate<&CMultiNodeVideoDisplay::OnViewBounds>(this);
-    slots.viewAltBounds = MakeDelegate<&CMultiNodeVideoDisplay::OnViewAltBounds>(this);
-    slots.viewIdAt = MakeDelegate<&CMultiNodeVideoDisplay::OnViewIdAt>(this);
-    slots.nodeIndexOf = MakeDelegate<&CMultiNodeVideoDisplay::OnNodeIndexOf>(this);
-    slots.queryZero = MakeDelegate<&CMultiNodeVideoDisplay::OnQueryZero>(this);
+    slots.nodeTotal = MakeDelegate<&CMultiNodeVideoDisplay::onNodeTotal>(this);
+    slots.queryTrue = MakeDelegate<&CMultiNodeVideoDisplay::onQueryTrue>(this);
+    slots.setViewValue = MakeDelegate<&CMultiNodeVideoDisplay::onSetViewValue>(this);
+    slots.setViewValueFlag = MakeDelegate<&CMultiNodeVideoDisplay::onSetViewValueFlag>(this);
+    slots.viewBounds = MakeDelegate<&CMultiNodeVideoDisplay::onViewBounds>(this);
+    slots.viewAltBounds = MakeDelegate<&CMultiNodeVideoDisplay::onViewAltBounds>(this);
+    slots.viewIdAt = MakeDelegate<&CMultiNodeVideoDisplay::onViewIdAt>(this);
+    slots.nodeIndexOf = MakeDelegate<&CMultiNodeVideoDisplay::onNodeIndexOf>(this);
+    slots.queryZero = MakeDelegate<&CMultiNodeVideoDisplay::onQueryZero>(this);
     if (winEventMgr) {
         slots.winEventOpA = winEventMgr->winEventOpA;
         slots.winEventOpB = winEventMgr->winEventOpB;
@@ -100,7 +100,7 @@ bool CMultiNodeVideoDisplay::PublishMethods() {
     // Without registerMethod nothing is published, so no method object is made.
     if (hostContext->registerMethod.empty()) return true;
     const auto publish = [&](const char* name, Foundation::IComInterface* method) {
-        RegisterMethod(*hostContext, name, method);
+        registerMethod(*hostContext, name, method);
     };
     publish("SetSplitNum", MakeComMethod(this, &Display::SetSplitNum, "num"));
     publish("SetFullscreen", MakeComMethod(this, &Display::SetFullscreen));

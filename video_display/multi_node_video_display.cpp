@@ -35,7 +35,7 @@ CMultiNodeVideoDisplay::~CMultiNodeVideoDisplay() {
 void DeleteMultiNodeVideoDisplay(CMultiNodeVideoDisplay* display) { delete display; }
 
 void CreateMultiNodeVideoDisplay(FerrinComponentInterface::HostContext* hostContext, void*) {
-    CreateImplObject<CMultiNodeVideoDisplay>(hostContext, &DeleteMultiNodeVideoDisplay);
+    createImplObject<CMultiNodeVideoDisplay>(hostContext, &DeleteMultiNodeVideoDisplay);
 }
 
 }  // namespace Tamsel

@@ -47,6 +47,7 @@ private:
     // The host reaches everything below only through the delegates, tasks
     // and method objects the display makes here and hands over.
 
+    // NOLINTBEGIN(readability-identifier-naming): the design's names, kept as given
     // --- host wiring ----------------------------------------------------------
     void OnImplComLoaded();
     void OnPluginInitialized();
@@ -84,18 +85,19 @@ private:
     bool OnShowNodeImage(int viewId, bool shown);
     bool ShowNodeImage(int viewId, bool shown);
     int OnRemoteNotify(int a, int b, int c, int d);
-    int OnNodeTotal();
-    bool OnQueryTrue();
-    int OnQueryZero(int notRead);
-    int OnSelectedViewId();
-    int OnSelectedViewHandle();
-    int OnViewIdAt(int index, int notRead);
-    int OnViewHandle(int viewId);
-    int OnSetViewValue(int viewId, int value);
-    bool OnSetViewValueFlag(int viewId, int value);
-    Rect OnViewBounds(int viewId);
-    Rect OnViewAltBounds(int viewId);
-    int OnNodeIndexOf(int viewId);
+    // NOLINTEND(readability-identifier-naming)
+    int onNodeTotal();
+    bool onQueryTrue();
+    int onQueryZero(int notRead);
+    int onSelectedViewId();
+    int onSelectedViewHandle();
+    int onViewIdAt(int index, int notRead);
+    int onViewHandle(int viewId);
+    int onSetViewValue(int viewId, int value);
+    bool onSetViewValueFlag(int viewId, int value);
+    Rect onViewBounds(int viewId);
+    Rect onViewAltBounds(int viewId);
+    int onNodeIndexOf(int viewId);
 
     // --- state ---------------------------------------------------------------------
     /// The nodes, found by the id of their image view.
@@ -137,8 +139,10 @@ template <class Member, class Arguments>
 void CMultiNodeVideoDisplay::postTask(Member member, const Arguments& arguments) {
     if (hostContext->postTask.empty()) return;
     using Task = Foundation::CTask<CMultiNodeVideoDisplay, Member, Arguments>;
-    PostTask(*hostContext, new Task(this, member, arguments));
+    Tamsel::postTask(*hostContext, new Task(this, member, arguments));
 }
+
+// NOLINTBEGIN(readability-identifier-naming): the design's names, kept as given
 
 /// Destroys and frees a display; null is ignored.
 void DeleteMultiNodeVideoDisplay(CMultiNodeVideoDisplay* display);
@@ -146,6 +150,8 @@ void DeleteMultiNodeVideoDisplay(CMultiNodeVideoDisplay* display);
 /// The factory entered in the module registry.
 void CreateMultiNodeVideoDisplay(FerrinComponentInterface::HostContext* hostContext,
                                  void* reserved);
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace Tamsel
 

@@ -115,7 +115,7 @@ int CMultiNodeVideoDisplay::BuildNode(int index, Tessaron::DisplayView* view, in
 }
 
 const NodeRecord* CMultiNodeVideoDisplay::findNode(int viewId) const {
-    return FindByViewId(nodeTable, viewId);
+    return findByViewId(nodeTable, viewId);
 }
 
 const NodeRecord* CMultiNodeVideoDisplay::nodeAt(int index) const {

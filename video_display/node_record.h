@@ -52,7 +52,7 @@ using NodeTable = std::map<NodeKey, NodeRecord, NodeKeyLess>;
 /// Finding a node by view id: the record whose image view has `viewId`; a
 /// view id of 0 finds the first node in key order (the smallest image view
 /// id). Null when there is none.
-inline const NodeRecord* FindByViewId(const NodeTable& table, int viewId) {
+inline const NodeRecord* findByViewId(const NodeTable& table, int viewId) {
     if (table.empty()) return nullptr;
     if (viewId == 0) return &table.begin()->second;
     const auto found = table.lower_bound(

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Tamsel::FindByViewId;
+using Tamsel::findByViewId;
 using Tamsel::NodeKey;
 using Tamsel::NodeKeyLess;
 using Tamsel::NodeRecord;
@@ -33,7 +33,7 @@ TEST(NodeKeyLessTest, OrdersByEachFieldInTurnWithZeroAnOrdinaryValue) {
     }
 }
 
-NodeTable TableOf(std::initializer_list<NodeKey> keys) {
+NodeTable tableOf(std::initializer_list<NodeKey> keys) {
     NodeTable table;
     int index = 0;
     for (const NodeKey& key : keys) {
@@ -46,27 +46,27 @@ NodeTable TableOf(std::initializer_list<NodeKey> keys) {
 }
 
 TEST(NodeKeyLessTest, FindsByImageViewIdAloneAndZeroFindsTheFirstNode) {
-    const NodeTable table = TableOf({{102, 101, 103}, {104, 103, 105}, {106, 105, 107}});
+    const NodeTable table = tableOf({{102, 101, 103}, {104, 103, 105}, {106, 105, 107}});
     ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(FindByViewId(table, 104)->index, 1);
-    EXPECT_EQ(FindByViewId(table, 103), nullptr);  // a base or overlay id is no key
-    EXPECT_EQ(FindByViewId(table, 0)->index, 0);   // 0 finds the first node
-    EXPECT_EQ(FindByViewId(table, 200), nullptr);
-    EXPECT_EQ(FindByViewId(NodeTable(), 0), nullptr);
+    EXPECT_EQ(findByViewId(table, 104)->index, 1);
+    EXPECT_EQ(findByViewId(table, 103), nullptr);  // a base or overlay id is no key
+    EXPECT_EQ(findByViewId(table, 0)->index, 0);   // 0 finds the first node
+    EXPECT_EQ(findByViewId(table, 200), nullptr);
+    EXPECT_EQ(findByViewId(NodeTable(), 0), nullptr);
 }
 
 TEST(NodeKeyLessTest, KeysHoldingZeroKeepEveryNode) {
     // Views numbered from -2: node 0's image view has id 0.
-    const NodeTable table = TableOf({{0, -1, 1}, {3, 2, 4}, {6, 5, 7}});
+    const NodeTable table = tableOf({{0, -1, 1}, {3, 2, 4}, {6, 5, 7}});
     ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(FindByViewId(table, 3)->index, 1);
-    EXPECT_EQ(FindByViewId(table, 6)->index, 2);
-    EXPECT_EQ(FindByViewId(table, 0)->index, 0);
+    EXPECT_EQ(findByViewId(table, 3)->index, 1);
+    EXPECT_EQ(findByViewId(table, 6)->index, 2);
+    EXPECT_EQ(findByViewId(table, 0)->index, 0);
     // Views numbered from -5: 0 is an overlay id, and finds the smallest image id.
-    const NodeTable below = TableOf({{-3, -4, -2}, {0, -1, 1}, {3, 2, 4}});
-    EXPECT_EQ(FindByViewId(below, -3)->index, 0);
-    EXPECT_EQ(FindByViewId(below, 0)->index, 0);
-    EXPECT_EQ(FindByViewId(below, 3)->index, 2);
+    const NodeTable below = tableOf({{-3, -4, -2}, {0, -1, 1}, {3, 2, 4}});
+    EXPECT_EQ(findByViewId(below, -3)->index, 0);
+    EXPECT_EQ(findByViewId(below, 0)->index, 0);
+    EXPECT_EQ(findByViewId(below, 3)->index, 2);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ bool CMultiNodeVideoDisplay::OpenPath(const char* path) {
     if (hasScheme(path)) return false;
     // The path is passed on byte for byte: no quoting, no conversion.
     const std::string parameters = std::string("/select, ") + path;
-    return Platform::ExecuteShell("open", "Explorer.exe", parameters.c_str(), kShowNormal);
+    return Platform::executeShell("open", "Explorer.exe", parameters.c_str(), kShowNormal);
 }
 
 }  // namespace Tamsel

@@ -62,7 +62,7 @@ void CMultiNodeVideoDisplay::SendSelectedView(Json::Value params) {
     Json::Value message(Json::objectValue);
     message["event"] = "SelectedView";
     message["params"] = std::move(params);
-    const std::string text = WriteOneLineJson(message);
+    const std::string text = writeOneLineJson(message);
     guardedCall(hostContext->notifyClient, text.c_str());
 }
 

@@ -19,7 +19,7 @@ namespace Platform {
 /// POSIX: xdg-open is looked up in PATH, which is how tests stand in for it;
 /// it gets the standard streams and no other descriptor. A host that ignores
 /// SIGCHLD gets true once the opener started, its status being unknown.
-bool ExecuteShell(const char* operation, const char* file, const char* parameters, int showCommand);
+bool executeShell(const char* operation, const char* file, const char* parameters, int showCommand);
 
 }  // namespace Platform
 }  // namespace Tamsel

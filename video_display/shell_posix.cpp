@@ -53,7 +53,7 @@ void reapFinishedOpeners() {
 
 }  // namespace
 
-bool ExecuteShell(const char* operation, const char* file, const char* parameters, int) {
+bool executeShell(const char* operation, const char* file, const char* parameters, int) {
     if (!operation || !file || std::strcmp(operation, "open") != 0) return false;
     std::string opener = "xdg-open";  // found through PATH, as the system looks it up
     std::string target = openTarget(file, parameters);

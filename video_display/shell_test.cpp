@@ -23,28 +23,28 @@
 
 namespace {
 
-using Tamsel::Platform::ExecuteShell;
+using Tamsel::Platform::executeShell;
 
 #if defined(_WIN32)
 
 TEST(ExecuteShellTest, ProgramTheShellCannotFindIsAFailure) {
     EXPECT_FALSE(
-        ExecuteShell("open", "C:\\no such folder\\no_such_opener.exe", "/select, C:\\a.jpg", 1));
+        executeShell("open", "C:\\no such folder\\no_such_opener.exe", "/select, C:\\a.jpg", 1));
 }
 
 #else
 
 TEST(ExecuteShellTest, FileBrowserRequestOpensTheFolderWithTheOpener) {
     TestUtil::RecordingShell shell;
-    EXPECT_TRUE(ExecuteShell("open", "Explorer.exe", "/select, C:\\My  Pictures\\a b.jpg", 1));
+    EXPECT_TRUE(executeShell("open", "Explorer.exe", "/select, C:\\My  Pictures\\a b.jpg", 1));
     EXPECT_EQ(shell.opened(), std::vector<std::string>{"C:\\My  Pictures"});
 }
 
 TEST(ExecuteShellTest, OpenerThatCannotRunOrFailsIsAFailure) {
-    for (const std::string opener :
+    for (const std::string& opener :
          {SimulatedHost::programFolder() + "/no_such_opener", std::string("/bin/false")}) {
         TestUtil::RecordingShell shell(opener);
-        EXPECT_FALSE(ExecuteShell("open", "Explorer.exe", "/select, C:\\a.jpg", 1)) << opener;
+        EXPECT_FALSE(executeShell("open", "Explorer.exe", "/select, C:\\a.jpg", 1)) << opener;
         EXPECT_TRUE(shell.opened().empty());
     }
 }
@@ -61,7 +61,7 @@ TEST(ExecuteShellTest, OpenerGetsNoDescriptorBeyondTheStandardStreams) {
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     {
         TestUtil::RecordingShell shell(script);
-        EXPECT_TRUE(ExecuteShell("open", "Explorer.exe", "/select, /srv/a.jpg", 1));
+        EXPECT_TRUE(executeShell("open", "Explorer.exe", "/select, /srv/a.jpg", 1));
     }
     close(leaked);
     std::filesystem::remove(script);
@@ -70,7 +70,7 @@ TEST(ExecuteShellTest, OpenerGetsNoDescriptorBeyondTheStandardStreams) {
 TEST(ExecuteShellTest, HostIgnoringChildSignalsStillHearsOfAStartedOpener) {
     TestUtil::RecordingShell shell;
     const auto previous = std::signal(SIGCHLD, SIG_IGN);
-    const bool opened = ExecuteShell("open", "Explorer.exe", "/select, /srv/a.jpg", 1);
+    const bool opened = executeShell("open", "Explorer.exe", "/select, /srv/a.jpg", 1);
     std::signal(SIGCHLD, previous);
     EXPECT_TRUE(opened);
     EXPECT_EQ(shell.opened(), std::vector<std::string>{"/srv"});

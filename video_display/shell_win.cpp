@@ -8,7 +8,7 @@
 namespace Tamsel {
 namespace Platform {
 
-bool ExecuteShell(const char* operation, const char* file, const char* parameters,
+bool executeShell(const char* operation, const char* file, const char* parameters,
                   int showCommand) {
     HINSTANCE result = ShellExecuteA(nullptr, operation, file, parameters, nullptr, showCommand);
     return reinterpret_cast<INT_PTR>(result) > 32;

@@ -27,7 +27,7 @@ void setColor(UiObject* object, float r, float g, float b) {
 
 /// A float truncated toward zero, saturated to the int range; NaN gives 0.
 /// The host's rectangles are not trusted to fit.
-inline int truncateToInt(double value) { return Foundation::TruncateToRange<int>(value); }
+inline int truncateToInt(double value) { return Foundation::truncateToRange<int>(value); }
 
 /// Runs a handler the host called; anything thrown ends it there.
 template <class Body>

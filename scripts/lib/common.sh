@@ -24,7 +24,7 @@ install_native_packages() {
   command -v npm >/dev/null && npm=
   apt_install g++ cmake ninja-build pkg-config libjsoncpp-dev libgtest-dev libbenchmark-dev binutils \
     qemu-user clang-format python3 git locales libboost-dev python3-websockets chromium fonts-dejavu-core \
-    nodejs $npm libstb-dev
+    nodejs $npm libstb-dev clang-tidy
   install_latin1_locale
 }
 
@@ -103,45 +103,44 @@ show_test_notes() {
   grep -h '^\[   NOTE   \]' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
-# check_naming BUILD_DIR [--fix] [FILE...]: checks the names declared in the
-# repository's C++ files (or in the FILEs and the headers they include)
-# against the scheme at the top of .clang-tidy, with clang-tidy's
-# readability-identifier-naming, through the compilation database of
-# BUILD_DIR (configured there first if it has none). Names each violation
-# once and fails when there is one. --fix renames instead, every use
-# included, in the files that database compiles. Files it does not compile
-# (the Windows ones, fuzz/) are neither checked nor renamed.
+# check_naming BUILD_DIR [FILE...]: checks the names declared in the C++
+# files that BUILD_DIR's compilation database compiles in the folders with a
+# DEPS file (or in the FILEs alone), and in the headers they include, against
+# the scheme at the top of .clang-tidy, with clang-tidy's
+# readability-identifier-naming. BUILD_DIR is configured first if it has no
+# database. Names each violation once and fails when there is one, or when a
+# FILE is not in the database (it would be checked without its flags).
 check_naming() {
-  local dir=$1 fix=
+  local dir=$1
   shift
-  if [ "${1:-}" = --fix ]; then
-    fix=--fix
-    shift
-  fi
   [ -f "$dir/compile_commands.json" ] || cmake -S "$root" -B "$dir" -G Ninja >/dev/null
-  # The folders whose includes scripts/check-includes rules: those with a
-  # DEPS file. contract/ is among them; its own .clang-tidy exempts it.
-  local folders
+  # contract/ is among the folders; its own .clang-tidy exempts it.
+  local folders only list files report
   folders=$(cd "$root" && ls -d -- */DEPS | cut -d/ -f1 | paste -sd'|')
-  local only="^$root/($folders)/"
-  if [ -n "$fix" ]; then
-    run-clang-tidy -p "$dir" -j "$jobs" -quiet -fix -header-filter="$only" "$only" >/dev/null
-    return
-  fi
-  local files report
-  if [ $# -gt 0 ]; then
-    files=()
-    for file in "$@"; do files+=("$(realpath "$file")"); done
-  else
-    mapfile -t files < <(/usr/bin/python3 -c '
-import json, re, sys
-only = re.compile(sys.argv[2])
-for entry in json.load(open(sys.argv[1])):
-    if only.match(entry["file"]):
-        print(entry["file"])' "$dir/compile_commands.json" "$only" | sort -u)
-  fi
+  only="^$root/($folders)/"
+  list=$(/usr/bin/python3 - "$dir/compile_commands.json" "$only" "$@" <<'EOF'
+import json, os, re, sys
+database, only = sys.argv[1], re.compile(sys.argv[2])
+wanted = [os.path.realpath(f) for f in sys.argv[3:]]
+compiled = {os.path.realpath(os.path.join(e["directory"], e["file"]))
+            for e in json.load(open(database))}
+missing = [f for f in wanted if f not in compiled]
+if missing:
+    sys.exit("check-naming: " + database + " does not compile " + " ".join(missing))
+entry = json.load(open(database))[0]
+print(entry["arguments"][0] if "arguments" in entry else entry["command"].split()[0])
+print("\n".join(sorted(wanted or (f for f in compiled if only.match(f)))))
+EOF
+  )
+  mapfile -t files <<<"$list"
+  # clang finds its own C++ library, but not a cross compiler's: hand it the
+  # C++ headers of the compiler the database names (the Windows build's).
+  local cxx=${files[0]} extra
+  files=("${files[@]:1}")
+  mapfile -t extra < <("$cxx" -xc++ -E -v /dev/null 2>&1 |
+    sed -n '/search starts here:/,/End of search/p' | grep '/c++' | sed 's/^ */--extra-arg=-isystem/')
   report=$(printf '%s\n' "${files[@]}" |
-    xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --header-filter="$only" 2>/dev/null |
+    xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --header-filter="$only" "${extra[@]}" 2>/dev/null |
     grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sed "s#^$root/##" | sort -u || true)
   if [ -n "$report" ]; then
     echo "$report"
