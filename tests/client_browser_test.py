@@ -25,15 +25,14 @@ import json
 import os
 import shutil
 import socket
-import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 
 import websockets
 
-from console_browser_test import (Failure, Page, Service, TIMEOUT, free_base_port, start_browser,
+from service_probe import free_port_run
+from console_browser_test import (Failure, Page, Service, TIMEOUT, start_browser,
                                   stop_browser)
 
 # Both cameras often, with small pictures, so that the test does not wait.
@@ -215,7 +214,7 @@ def main():
     browser = None
     held = []
     try:
-        base = free_base_port()
+        base = free_port_run()
         held = [hold_port(base), hold_port(base + 1)]
         service.start(base)
         browser, devtools_port = start_browser(os.path.join(work, "profile"))

@@ -34,10 +34,8 @@ import asyncio
 import base64
 import json
 import os
-import random
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -45,6 +43,8 @@ import time
 import urllib.request
 
 import websockets
+
+from service_probe import free_port_run, health
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMIUM_ARGS = [
@@ -60,30 +60,6 @@ class Failure(Exception):
     pass
 
 
-def free_base_port():
-    """A base port whose nine ports are free now: the launcher takes the first
-    it can, and other programs on this machine use the usual ones."""
-    for _ in range(50):
-        base = random.randrange(30000, 60000 - 9)
-        taken = False
-        for port in range(base, base + 9):
-            with socket.socket() as probe:
-                if probe.connect_ex(("127.0.0.1", port)) == 0:
-                    taken = True
-                    break
-        if not taken:
-            return base
-    raise Failure("no free port range found")
-
-
-def health(port):
-    try:
-        with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=1) as reply:
-            return reply.status == 200 and json.loads(reply.read().decode())
-    except Exception:
-        return None
-
-
 class Service:
     """Harbex as scripts/run starts it, on a port of its choosing."""
 
@@ -97,7 +73,7 @@ class Service:
     def start(self, base=None):
         """Starts Harbex at `base` (a free range when None) and waits for the
         port it serves on."""
-        base = base or free_base_port()
+        base = base or free_port_run()
         self.process = subprocess.Popen([self.program, f"harbex://{base}"], env=self.env)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:

@@ -20,17 +20,15 @@ import asyncio
 import glob
 import json
 import os
-import re
-import selectors
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 import zipfile
+
+from service_probe import free_port_run, health, read_until
 
 try:
     import websockets
@@ -52,37 +50,6 @@ WINDOWS_FILES = ["Harbex.exe", "Pellory.dll", "Tamsel.dll", "README.txt", "sampl
 
 class Failure(Exception):
     pass
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def health(port):
-    try:
-        with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=2) as answer:
-            return json.loads(answer.read())
-    except (OSError, ValueError):
-        return None
-
-
-def read_until(stream, pattern, bound):
-    """What `stream` gave until `pattern` matched (or the bound passed, or
-    the stream ended), and the match or None."""
-    text = ""
-    selector = selectors.DefaultSelector()
-    selector.register(stream, selectors.EVENT_READ)
-    end = time.monotonic() + bound
-    while not re.search(pattern, text) and time.monotonic() < end:
-        if not selector.select(timeout=max(0.0, end - time.monotonic())):
-            continue
-        chunk = os.read(stream.fileno(), 4096).decode(errors="replace")
-        if not chunk:
-            break
-        text += chunk
-    return text, re.search(pattern, text)
 
 
 def expect_files(folder, names):
@@ -164,7 +131,7 @@ def check_linux(archive):
         environment.pop("XDG_STATE_HOME", None)
         # Through PATH, as a user types it.
         environment["PATH"] = os.path.join(tree, "bin") + os.pathsep + environment.get("PATH", "")
-        harbex = subprocess.Popen(["harbex", str(free_port())], cwd=folder, env=environment,
+        harbex = subprocess.Popen(["harbex", str(free_port_run())], cwd=folder, env=environment,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             text, served = read_until(harbex.stdout, r"serves on 127\.0\.0\.1:(\d+)", START_BOUND)
@@ -208,7 +175,7 @@ def check_windows(archive, runner, wine, wine_prefix):
                 # Made once, before anything runs in it, as the Windows build's tests do.
                 subprocess.run([wine, "wineboot", "--init"], env=environment, check=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=START_BOUND)
-        port = free_port()
+        port = free_port_run()
         runner_process = subprocess.Popen(
             [wine, os.path.join(tree, os.path.basename(runner)), f"harbex://{port}"], cwd=tree,
             env=environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

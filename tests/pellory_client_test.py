@@ -27,6 +27,8 @@ import urllib.error
 import urllib.request
 import zlib
 
+from service_probe import free_port_run, health
+
 try:
     import websockets
     import websockets.exceptions
@@ -46,35 +48,6 @@ def check(condition, what):
 
 
 # --- the service as a process -------------------------------------------------
-
-
-def free_port_run():
-    """A port whose next eight are free too, as far as can be told."""
-    for _ in range(50):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            first = probe.getsockname()[1]
-        if first > 65000:
-            continue
-        taken = False
-        for port in range(first, first + 9):
-            with socket.socket() as probe:
-                try:
-                    probe.bind(("127.0.0.1", port))
-                except OSError:
-                    taken = True
-                    break
-        if not taken:
-            return first
-    raise RuntimeError("no free run of nine ports")
-
-
-def health(port):
-    try:
-        with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=2) as answer:
-            return json.loads(answer.read())
-    except (OSError, ValueError):
-        return None
 
 
 class Service:

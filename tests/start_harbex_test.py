@@ -11,23 +11,17 @@ Harbex's debug line in the log file, not on the user's terminal.
 """
 import os
 import re
-import selectors
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
-import time
+
+from service_probe import free_port_run, read_until
 
 # Bounds against a hang only, wide enough for two busy cores.
 START_BOUND = 60
 STOP_BOUND = 30
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def listening(port):
@@ -48,30 +42,10 @@ def alive(pid):
         return False
 
 
-def read_until(process, pattern, bound):
-    """The text the process wrote to stdout until `pattern` matched, and the
-    match (None when the bound passed or the process ended first)."""
-    text = ""
-    selector = selectors.DefaultSelector()
-    selector.register(process.stdout, selectors.EVENT_READ)
-    end = time.monotonic() + bound
-    while time.monotonic() < end:
-        match = re.search(pattern, text)
-        if match:
-            return text, match
-        if not selector.select(timeout=max(0.0, end - time.monotonic())):
-            continue
-        chunk = os.read(process.stdout.fileno(), 4096).decode(errors="replace")
-        if not chunk:
-            break
-        text += chunk
-    return text, re.search(pattern, text)
-
-
 def run_case(script, bin_dir, signal_number, background):
     """Returns a list of failures for one case."""
     name = f"{signal.Signals(signal_number).name}, {'background job' if background else 'foreground'}"
-    port = free_port()
+    port = free_port_run()
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, "harbex.log")
         arguments = [script, bin_dir, log, str(port)]
@@ -84,7 +58,8 @@ def run_case(script, bin_dir, signal_number, background):
         failures = []
         left = []  # what to end should the case fail half-way
         try:
-            text, served = read_until(process, r"Harbex \(pid (\d+)\) serves on 127\.0\.0\.1:(\d+)", START_BOUND)
+            text, served = read_until(process.stdout,
+                                      r"Harbex \(pid (\d+)\) serves on 127\.0\.0\.1:(\d+)", START_BOUND)
             if not served:
                 return [f"{name}: Harbex was not served within {START_BOUND} s:\n{text}"]
             harbex_pid, served_port = int(served.group(1)), int(served.group(2))
