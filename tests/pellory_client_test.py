@@ -482,16 +482,22 @@ async def cameras_on_demand(service, scenario):
             await call(ws, 4, "UnSubscribeEvent", {"channel": channel, "event": event}, Discard())
 
 
+def read_head(raw):
+    """What `raw` gives until the end of an HTTP head (or of the stream)."""
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        part = raw.recv(4096)
+        if not part:
+            break
+        answer += part
+    return answer
+
+
 def raw_http(port, request):
     """Sends `request` bytes; answers the status and the headers (lower-case names)."""
     with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
         raw.sendall(request)
-        answer = b""
-        while b"\r\n\r\n" not in answer:
-            part = raw.recv(4096)
-            if not part:
-                break
-            answer += part
+        answer = read_head(raw)
     lines = answer.split(b"\r\n\r\n")[0].decode("latin-1").split("\r\n")
     headers = {}
     for line in lines[1:]:
@@ -596,12 +602,7 @@ def silent_web_socket(port):
     answers anything."""
     raw = socket.create_connection(("127.0.0.1", port), timeout=10)
     raw.sendall(f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n{UPGRADE}".encode())
-    answer = b""
-    while b"\r\n\r\n" not in answer:
-        part = raw.recv(4096)
-        if not part:
-            break
-        answer += part
+    answer = read_head(raw)
     return raw, answer.startswith(b"HTTP/1.1 101")
 
 
