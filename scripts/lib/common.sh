@@ -113,6 +113,10 @@ show_test_notes() {
 check_naming() {
   local dir=$1
   shift
+  if ! command -v clang-tidy >/dev/null; then
+    echo "check-naming: clang-tidy is missing (Debian: clang-tidy)" >&2
+    return 1
+  fi
   [ -f "$dir/compile_commands.json" ] || cmake -S "$root" -B "$dir" -G Ninja >/dev/null
   # contract/ is among the folders; its own .clang-tidy exempts it.
   local folders only list files report
@@ -139,9 +143,17 @@ EOF
   files=("${files[@]:1}")
   mapfile -t extra < <("$cxx" -xc++ -E -v /dev/null 2>&1 |
     sed -n '/search starts here:/,/End of search/p' | grep '/c++' | sed 's/^ */--extra-arg=-isystem/')
-  report=$(printf '%s\n' "${files[@]}" |
-    xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --header-filter="$only" "${extra[@]}" 2>/dev/null |
-    grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sed "s#^$root/##" | sort -u || true)
+  # clang-tidy exits 1 on any finding, which xargs reports as 123; 124 and
+  # above mean that a run was killed or could not start.
+  local output status=0
+  output=$(printf '%s\n' "${files[@]}" |
+    xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --header-filter="$only" "${extra[@]}" 2>/dev/null) ||
+    status=$?
+  if [ "$status" -ge 124 ]; then
+    echo "check-naming: clang-tidy did not finish (xargs status $status)" >&2
+    return 1
+  fi
+  report=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' <<<"$output" | sed "s#^$root/##" | sort -u || true)
   if [ -n "$report" ]; then
     echo "$report"
     echo "check-naming: $(wc -l <<<"$report") names break the scheme at the top of .clang-tidy" >&2
